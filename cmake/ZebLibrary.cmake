@@ -1,0 +1,25 @@
+# zeb_add_library(<name> <folder> [<dependency> ...])
+# Builds the shared library zeb<name> from every .cpp file of <folder>. Headers are included
+# from the repository root ("core/stringl.h"), both in the tree and after installation.
+function(zeb_add_library name folder)
+  file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.cpp")
+  file(GLOB headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.h")
+  if(NOT sources)
+    # A library without units yet still exists, so that the link graph is there from the start.
+    set(sources "${PROJECT_SOURCE_DIR}/cmake/empty_unit.cpp")
+  endif()
+  set(target zeb${name})
+  add_library(${target} SHARED ${sources} ${headers})
+  add_library(zeb::${name} ALIAS ${target})
+  set_target_properties(${target} PROPERTIES EXPORT_NAME ${name} VERSION ${PROJECT_VERSION}
+                                             SOVERSION ${PROJECT_VERSION_MAJOR})
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+                                              $<INSTALL_INTERFACE:include/zeb>)
+  foreach(dep IN LISTS ARGN)
+    target_link_libraries(${target} PUBLIC zeb::${dep})
+  endforeach()
+  set(ZEB_LIBRARY_TARGETS ${ZEB_LIBRARY_TARGETS} ${target} CACHE INTERNAL "")
+  install(FILES ${headers} DESTINATION include/zeb/${folder})
+endfunction()
+
+set(ZEB_LIBRARY_TARGETS "" CACHE INTERNAL "")

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Fuzzes every target (or those named) with libFuzzer under ASan/UBSan for SECONDS each
+# (default 60), starting from and adding to fuzz/corpus/<name>/. A developer tool, not CI.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${SECONDS_PER_TARGET:-60}
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEB_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZEB_BUILD_TESTS=OFF >/dev/null
+cmake --build build/fuzz -j "$(nproc)"
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+  for f in fuzz/*_fuzz.cpp; do n=$(basename "$f" _fuzz.cpp); names+=("$n"); done
+fi
+for n in "${names[@]}"; do
+  mkdir -p "fuzz/corpus/$n"
+  echo "== fuzzing $n for ${seconds}s"
+  "build/fuzz/fuzz/fuzz_$n" -max_total_time="$seconds" -print_final_stats=1 "fuzz/corpus/$n" 2>&1 \
+    | grep -E '^(stat::number_of_executed_units|stat::new_units_added|==[0-9]+==ERROR|SUMMARY)' || true
+done

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the suite in Release and in Sanitize (ASan + UBSan) and runs every test of both,
+# including the replay of the fuzz corpora. Run tools/setup.sh first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+for dir in build/release build/sanitize; do
+  echo "== $dir"
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure
+done
