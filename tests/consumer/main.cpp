@@ -1,12 +1,11 @@
+// An application that uses the installed suite through its public headers and libraries.
 #include <cstdio>
 
-#include "platform/exceptions.h"
+#include "core/stringl.h"
 
 int main() {
-  try {
-    throw zeb::EConvertError("consumer ok");
-  } catch (const zeb::Exception& e) {
-    std::printf("%s\n", e.what());
-  }
+  // Formatting with a routine of the core library proves headers and libraries were found.
+  const std::string text = zeb::StripLTBlanks(zeb::strff(3.14159, 8, 3));
+  std::printf("consumer %s\n", text == "3.142" ? "ok" : text.c_str());
   return 0;
 }

@@ -6,5 +6,11 @@
 namespace zebdemo {
 
 void DemoFoundation(Report& report);
+// The sample numbers of data/numbers.txt in every number layout; returns how many were shown.
+int DemoNumberFormatting(Report& report);
+// A sample text scrambled and unscrambled.
+void DemoScrambler(Report& report);
+// Month, day and number names and the names of the languages, in the five languages.
+void DemoLanguageTables(Report& report);
 
 }  // namespace zebdemo

@@ -1,0 +1,303 @@
+#include "core/zebbase.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zeb {
+
+// Constant initialisation: the progress state is in place before any code of the library runs.
+constinit std::atomic<double> ProcStat{0.0};
+double LastProcStat = 0;
+FeedBackProcType MathFeedBackProc;
+constinit std::atomic<bool> AbortMathProc{false};
+
+TCSVDelimiters ResolveCSVDelimiter(char c) {
+  for (int d = csvBlank; d <= csvTab; ++d) {
+    if (CSVDELIMITERS[d] == c) return static_cast<TCSVDelimiters>(d);
+  }
+  return csvUnknown;
+}
+
+std::string ComponentErrorMessage(std::string_view componentName, std::string_view problem) {
+  std::string message = "Component \"";
+  message.append(componentName).append("\": ").append(problem);
+  return message;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The XML envelope and the spelling of values in envelope bodies.
+
+namespace {
+
+// ASCII case folding is enough here: tags, attribute names, ids and enumeration names are
+// compared as the suite writes them, and UTF-8 bytes above 127 pass through unchanged.
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string LowerAscii(std::string_view s) {
+  std::string lower(s);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return LowerAscii(c); });
+  return lower;
+}
+
+bool SameTextAscii(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return LowerAscii(x) == LowerAscii(y);
+         });
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+template <class... Parts>
+std::string Concat(const Parts&... parts) {
+  std::string text;
+  (text.append(std::string_view(parts)), ...);
+  return text;
+}
+
+void WriteIndented(TTextFile& f, int indent, size_t extra, std::string_view text) {
+  std::string line(static_cast<size_t>(std::max(indent, 0)) + extra, ' ');
+  line.append(text);
+  f.WriteLn(line);
+}
+
+// The characters escaped in values, with their entities.
+struct TEscape {
+  char Plain;
+  std::string_view Entity;
+};
+constexpr TEscape kEscapes[] = {{'<', "&lt;"}, {'>', "&gt;"}, {'&', "&amp;"}, {'"', "&quot;"}};
+
+const TEscape* EscapeOf(char c) {
+  for (const TEscape& e : kEscapes) {
+    if (e.Plain == c) return &e;
+  }
+  return nullptr;
+}
+
+// The escape whose entity begins text, or nullptr.
+const TEscape* EscapeAtStart(std::string_view text) {
+  for (const TEscape& e : kEscapes) {
+    if (text.starts_with(e.Entity)) return &e;
+  }
+  return nullptr;
+}
+
+// A character that ends a tag name.
+bool EndsName(char c) {
+  return c == '>' || c == '/' || static_cast<unsigned char>(c) <= ' ';
+}
+
+bool StartsName(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+}
+
+// Position of marker ("<tag" or "</tag", lower case) in a lower-cased line where it is a whole
+// tag name, or npos. "<lbl" is not found in "<lblx".
+size_t FindTag(std::string_view lowerLine, std::string_view marker) {
+  for (size_t pos = lowerLine.find(marker); pos != std::string_view::npos;
+       pos = lowerLine.find(marker, pos + 1)) {
+    const size_t end = pos + marker.size();
+    if (end == lowerLine.size() || EndsName(lowerLine[end])) return pos;
+  }
+  return std::string_view::npos;
+}
+
+size_t SkipBlanks(std::string_view s, size_t pos) {
+  while (pos < s.size() && IsBlank(s[pos])) ++pos;
+  return pos;
+}
+
+// The unescaped value of the id attribute of a line: the text after its opening quote up to the
+// next quote (or the end of the line); empty when the line has no id attribute.
+std::string IdAttribute(std::string_view line) {
+  const std::string lower = LowerAscii(line);
+  for (size_t pos = lower.find("id"); pos != std::string::npos; pos = lower.find("id", pos + 1)) {
+    if (pos == 0 || !IsBlank(lower[pos - 1])) continue;
+    size_t p = SkipBlanks(lower, pos + 2);
+    if (p >= lower.size() || lower[p] != '=') continue;
+    p = SkipBlanks(lower, p + 1);
+    if (p >= lower.size() || lower[p] != '"') continue;
+    const size_t close = line.find('"', p + 1);
+    const size_t length = close == std::string_view::npos ? std::string_view::npos : close - p - 1;
+    return XMLUnescape(line.substr(p + 1, length));
+  }
+  return {};
+}
+
+bool IdMatches(std::string_view line, std::string_view dataID) {
+  return dataID.empty() || SameTextAscii(TrimBlanks(IdAttribute(line)), TrimBlanks(dataID));
+}
+
+// Reads up to and including the opening line of the wanted envelope and returns that line in
+// lower case; nullopt at the end of the file.
+std::optional<std::string> SkipToEnvelope(TTextFile& f, std::string_view openMarker,
+                                          std::string_view dataID) {
+  while (!f.Eof()) {
+    const std::string line = f.ReadLn();
+    std::string lower = LowerAscii(line);
+    if (FindTag(lower, openMarker) != std::string::npos &&
+        lower.find("zebcsuite") != std::string::npos && IdMatches(line, dataID)) {
+      return lower;
+    }
+  }
+  return std::nullopt;
+}
+
+struct TXMLChild {
+  std::string Name;
+  std::string Attributes;
+  std::string Value;
+};
+
+// A body line <name attributes>value</name> or <name attributes/>; nullopt for a line that is
+// not an element (blank, comment, processing instruction, closing tag, text).
+std::optional<TXMLChild> ParseChildLine(std::string_view line) {
+  line = TrimBlanks(line);
+  if (line.size() < 2 || line[0] != '<' || !StartsName(line[1])) return std::nullopt;
+  size_t nameEnd = 1;
+  while (nameEnd < line.size() && !EndsName(line[nameEnd])) ++nameEnd;
+  const size_t tagEnd = line.find('>', nameEnd);
+  if (tagEnd == std::string_view::npos) return std::nullopt;
+
+  std::string_view attributes = line.substr(nameEnd, tagEnd - nameEnd);
+  const bool selfClosing = !attributes.empty() && attributes.back() == '/';
+  if (selfClosing) attributes.remove_suffix(1);
+  std::string_view value;
+  if (!selfClosing) {
+    value = line.substr(tagEnd + 1);
+    value = value.substr(0, value.find("</"));
+  }
+  return TXMLChild{std::string(line.substr(1, nameEnd - 1)), std::string(TrimBlanks(attributes)),
+                   XMLUnescape(value)};
+}
+
+// Collects the child elements up to the closing tag; false when the file ends before it.
+bool ReadBody(TTextFile& f, std::string_view closeMarker, std::vector<TXMLChild>& body) {
+  while (!f.Eof()) {
+    const std::string line = f.ReadLn();
+    if (FindTag(LowerAscii(line), closeMarker) != std::string::npos) return true;
+    if (auto child = ParseChildLine(line)) body.push_back(std::move(*child));
+  }
+  return false;
+}
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = LowerAscii(c);
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+void WriteXMLEnvelopeBegin(TTextFile& f, bool CreateHeader, std::string_view ClassName,
+                           std::string_view Tag, std::string_view Version, std::string_view DataID,
+                           int Indent, std::string_view Product) {
+  if (CreateHeader) WriteIndented(f, Indent, 0, "<?xml version=\"1.0\"?>");
+  f.WriteLn("");
+  WriteIndented(f, Indent, 0, Concat("<!-- ", ClassName, " / ", Product, " -->"));
+  WriteIndented(f, Indent, 0,
+                Concat("<", Tag, " sig=\"", XMLSignature, "\" vers=\"", XMLEscape(Version),
+                       "\" id=\"", XMLEscape(DataID), "\">"));
+}
+
+void WriteXMLChild(TTextFile& f, int Indent, std::string_view Name, std::string_view Value) {
+  WriteIndented(f, Indent, 2, Concat("<", Name, ">", XMLEscape(Value), "</", Name, ">"));
+}
+
+void WriteXMLEnvelopeEnd(TTextFile& f, std::string_view Tag, int Indent) {
+  WriteIndented(f, Indent, 0, Concat("</", Tag, ">"));
+}
+
+bool ReadXMLEnvelope(TTextFile& f, std::string_view Tag, std::string_view DataID,
+                     const TXMLChildHandler& ApplyChild) {
+  if (Tag.empty()) return false;
+  const std::string openMarker = LowerAscii(Concat("<", Tag));
+  const std::string closeMarker = LowerAscii(Concat("</", Tag));
+  const std::optional<std::string> opening = SkipToEnvelope(f, openMarker, DataID);
+  if (!opening) return false;
+
+  // The body is collected first and applied only once its closing tag has been seen, so that a
+  // truncated file leaves the object as it was.
+  std::vector<TXMLChild> body;
+  const bool closedOnOpeningLine = FindTag(*opening, closeMarker) != std::string::npos;
+  if (!closedOnOpeningLine && !ReadBody(f, closeMarker, body)) return false;
+  if (ApplyChild) {
+    for (const TXMLChild& child : body) ApplyChild(child.Name, child.Attributes, child.Value);
+  }
+  return true;
+}
+
+std::string XMLEscape(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    if (const TEscape* e = EscapeOf(c)) {
+      escaped.append(e->Entity);
+    } else {
+      escaped.push_back(c);
+    }
+  }
+  return escaped;
+}
+
+std::string XMLUnescape(std::string_view text) {
+  std::string plain;
+  plain.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    if (const TEscape* e = text[i] == '&' ? EscapeAtStart(text.substr(i)) : nullptr) {
+      plain.push_back(e->Plain);
+      i += e->Entity.size();
+    } else {
+      plain.push_back(text[i++]);
+    }
+  }
+  return plain;
+}
+
+std::optional<bool> XMLStrToBool(std::string_view text) {
+  text = TrimBlanks(text);
+  if (text == "1" || SameTextAscii(text, "true")) return true;
+  if (text == "0" || SameTextAscii(text, "false")) return false;
+  return std::nullopt;
+}
+
+std::string XMLColorStr(TColor color) {
+  const size_t digits = (color >> 24) != 0 ? 8 : 6;
+  std::string text(digits + 1, '$');
+  for (size_t i = digits; i >= 1; --i, color >>= 4) text[i] = "0123456789ABCDEF"[color & 0xF];
+  return text;
+}
+
+std::optional<TColor> XMLStrToColor(std::string_view text) {
+  text = TrimBlanks(text);
+  if (text.size() < 2 || text.size() > 9 || text[0] != '$') return std::nullopt;
+  TColor color = 0;
+  for (char c : text.substr(1)) {
+    const int digit = HexDigitValue(c);
+    if (digit < 0) return std::nullopt;
+    color = color << 4 | static_cast<TColor>(digit);
+  }
+  return color;
+}
+
+int XMLNameIndex(std::span<const std::string_view> table, std::string_view name) {
+  name = TrimBlanks(name);
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (SameTextAscii(table[i], name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace zeb

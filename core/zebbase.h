@@ -1,0 +1,420 @@
+// The shared vocabulary of the suite: enumerations with their XML name tables, records,
+// dynamic-array and callback types, the process-wide progress state of long numerical routines,
+// the language tables, the error classes of the foundation, and the XML envelope that every
+// class writing itself into an XML text file uses.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/exceptions.h"
+#include "platform/point.h"
+#include "platform/textfile.h"
+#include "platform/variant.h"
+
+namespace zeb {
+
+// A colour of the host: low byte red, then green, then blue; from 0x80000000 up a system colour.
+using TColor = uint32_t;
+
+// ---------------------------------------------------------------------------------------------
+// Enumerations of the numerical and data units
+
+enum TDecPSep : uint8_t { dsSystem, dsDot, dsComma, dsBoth };
+enum TDistMode : uint8_t { dmJaccard, dmManhattan, dmEuclid, dmEuclidSqr, dmDice, dmUserDef };
+enum TOrientation : uint8_t { orVert, orHoriz };
+enum TEdgeOp : uint8_t { eopMin, eopMax, eopSum, eopMean };
+enum TAxis : uint8_t { atXAxis, atYAxis, atZAxis };
+enum TDims : uint8_t { dimX, dimY, dimL, dimT };
+enum TTriState : uint8_t { tsFalse, tsTrue, tsUndefined };
+// Element kind of an untyped array: rnum and dnum are Doubles, snum a Single, inum and lnum
+// 32-bit signed integers, Bool a Boolean, strg a string.
+enum TVarKind : uint8_t { rnum, dnum, snum, inum, lnum, Bool, strg };
+enum TCSVDelimiters : uint8_t { csvUnknown, csvBlank, csvSemicolon, csvComma, csvColon, csvTab };
+enum TDegreeFormat : uint8_t { dfDeg, dfDegMin, dfDegMinSec, dfNumeric };
+enum TLanguage : uint8_t { lgUnknown, lgEnglish, lgGerman, lgFrench, lgSpanish };
+
+// ---------------------------------------------------------------------------------------------
+// Enumerations of the visual controls and drawing
+
+enum TBkgFill : uint8_t { bfSimple, bfStretch, bfTile };
+enum TBoundingBox : uint8_t { bbNone, bbFrame, bbFaces };
+enum TColorScheme : uint8_t { csBWG, csSystem };
+enum TFigType : uint8_t { ftNoFigs, ftNum, ftTime, ftDateTime, ftUserText };
+enum TScaleType : uint8_t { sctXB, sctXT, sctYL, sctYR };
+enum TVerticalAlignment : uint8_t { vaTop, vaCenter, vaBottom };
+enum TShadowStyle : uint8_t { ssFlying, ssBox };
+enum TFrameStyle : uint8_t { fsNone, fsSimple, fsLowered, fsRaised, fsEmbossed, fsEngraved };
+enum TDirection : uint8_t { dirUpward, dirDownward, dirLeftward, dirRightward };
+enum TCrossHMode : uint8_t { chOff, chHoriz, chVert, chBoth, chCrossBox, chBox };
+enum TTxtLblAttachMode : uint8_t { tlamNone, tlamXOnly, tlamYOnly, tlamBoth };
+enum TTxtLblMode : uint8_t { tlOff, tlsimple, tlBox, tlUnderline, tlShadow };
+enum TZoomPanMode : uint8_t { zpmPan, zpmColZoomLeft, zpmColZoomRight };
+enum TMouseBoxState : uint8_t { msNormal, msFirstCorner, msRectDraw, msFinished };
+enum TMouseActMode : uint8_t {
+  maNone,
+  maPan,
+  maPanHoriz,
+  maPanVert,
+  maPanGrid,
+  maRubberBand,
+  maZoom,
+  maZoomWind,
+  maZoomWindPos,
+  maZoomDrag,
+  maDragCrossH,
+  maDragLabel,
+  maRotate,
+  maRotAndZoom,
+  maRotXOnly,
+  maRotZOnly,
+  maSelectRect,
+  maDrawMTrace,
+  maZoomPanColors
+};
+enum TZoomState : uint8_t { zsNormal, zsDrawWin };
+
+// ---------------------------------------------------------------------------------------------
+// Enumerations of date and time display
+
+enum TYearLength : uint8_t { ylNone, ylYY, ylYYYY };
+enum TDateOrder : uint8_t { doMMDDYY, doDDMMYY, doYYMMDD };
+enum TDateForTime : uint8_t { dtNone, dtOnePerChart, dtOnePerDay, dtAllTicks };
+enum TTimeFormat : uint8_t { tfHHMMSS, tfHHhMM, tfAMPM };
+
+// ---------------------------------------------------------------------------------------------
+// Records
+
+struct TPointDouble {
+  double X = 0;
+  double Y = 0;
+  friend bool operator==(const TPointDouble&, const TPointDouble&) = default;
+};
+
+struct TRectDouble {
+  double Left = 0;
+  double Top = 0;
+  double Right = 0;
+  double Bottom = 0;
+
+  TPointDouble TopLeft() const { return {Left, Top}; }
+  TPointDouble BottomRight() const { return {Right, Bottom}; }
+  void SetTopLeft(TPointDouble p) { Left = p.X, Top = p.Y; }
+  void SetBottomRight(TPointDouble p) { Right = p.X, Bottom = p.Y; }
+  friend bool operator==(const TRectDouble&, const TRectDouble&) = default;
+};
+
+struct TColoredPoint {
+  double X = 0;
+  double Y = 0;
+  uint16_t Flag = 0;
+  TColor Color = 0;
+  friend bool operator==(const TColoredPoint&, const TColoredPoint&) = default;
+};
+
+// Column, row, layer and time slice of a cell of a four-dimensional array.
+struct TCellPosition4D {
+  int32_t X = 0;
+  int32_t Y = 0;
+  int32_t L = 0;
+  int32_t T = 0;
+  friend bool operator==(const TCellPosition4D&, const TCellPosition4D&) = default;
+};
+
+using TQuad = std::array<TPoint, 4>;
+
+// ---------------------------------------------------------------------------------------------
+// Dynamic arrays (zero-based; the rows of a 2-D array are independent and may differ in length)
+
+using TDoubleArray = std::vector<double>;
+using TDouble2DArray = std::vector<TDoubleArray>;
+using TDouble3DArray = std::vector<TDouble2DArray>;
+using TDouble4DArray = std::vector<TDouble3DArray>;
+using TSingleArray = std::vector<float>;
+using TIntArray = std::vector<int32_t>;
+using TInt2DArray = std::vector<TIntArray>;
+using TInt3DArray = std::vector<TInt2DArray>;
+using TInt4DArray = std::vector<TInt3DArray>;
+using TBoolArray = std::vector<bool>;
+using TBool2DArray = std::vector<TBoolArray>;
+using TStrArray = std::vector<std::string>;
+using TStr2DArray = std::vector<TStrArray>;
+using TVariantArray = std::vector<TVariant>;
+using TPDblArray = std::vector<TPointDouble>;
+using TPIntArray = std::vector<TPoint>;
+using TBytes = std::vector<uint8_t>;
+
+// Fixed buffers, and a view of bytes owned elsewhere.
+using TBuf4096 = std::array<uint8_t, 4096>;
+using TBuf16K = std::array<uint8_t, 16384>;
+using TDataBuffer = std::span<uint8_t>;
+
+// ---------------------------------------------------------------------------------------------
+// Callbacks and events. An empty std::function is an unassigned callback and is never called.
+
+using TOnPercentDoneEvent = std::function<void(TObject* Sender, int PercentDone)>;
+using TOnCheckAbortEvent = std::function<void(TObject* Sender, bool& Abort)>;
+// Fired by a sorting container for every exchange of two elements, so that attached data can be
+// exchanged in step; each container documents its ExchgWhat codes.
+using TSortExchgEvent = std::function<void(TObject* Sender, uint8_t ExchgWhat, int index1,
+                                           int index2, int first, int last)>;
+using TZoomPanEvent = TNotifyEvent;
+using TSelectRectEvent =
+    std::function<void(TObject* Sender, int Layer, double LoX, double LoY, double HiX, double HiY)>;
+using TOnRubberBandActionEvent = std::function<void(TObject* Sender, TPoint APoint)>;
+using TFeedbackProc = std::function<void(TObject* Sender, double StateCnt, double PercentDone)>;
+using FeedBackProcType = std::function<void(double StateCnt)>;
+
+// ---------------------------------------------------------------------------------------------
+// Progress state of long numerical routines (one per process). A routine that can be
+// interrupted clears AbortMathProc when it starts, adds to ProcStat at every step of its main
+// loop, calls MathFeedBackProc (if assigned) with the new count and stops, returning its failure
+// result, as soon as AbortMathProc is true. ProcStat is zero when the library is loaded and is
+// never reset by the routines. LastProcStat belongs to the application.
+
+extern std::atomic<double> ProcStat;
+extern double LastProcStat;
+extern FeedBackProcType MathFeedBackProc;
+extern std::atomic<bool> AbortMathProc;
+
+// ---------------------------------------------------------------------------------------------
+// Name tables, indexed by the enumeration value. XML bodies spell enumeration values with them.
+
+template <size_t N>
+using TNameTable = std::array<std::string_view, N>;
+
+inline constexpr TNameTable<3> xmlVerticalAlignment = {"vaTop", "vaCenter", "vaBottom"};
+// Indexed by the host's horizontal text alignment (left, right, centre).
+inline constexpr TNameTable<3> xmlAlignment = {"taLeftJustify", "taRightJustify", "taCenter"};
+inline constexpr TNameTable<3> xmlBkgFill = {"bfSimple", "bfStretch", "bfTile"};
+inline constexpr TNameTable<3> xmlBoundingBox = {"bbNone", "bbFrame", "bbFaces"};
+inline constexpr TNameTable<2> xmlColorScheme = {"csBWG", "csSystem"};
+inline constexpr TNameTable<5> xmlFigType = {"ftNoFigs", "ftNum", "ftTime", "ftDateTime",
+                                             "ftUserText"};
+inline constexpr TNameTable<4> xmlScaleType = {"sctXB", "sctXT", "sctYL", "sctYR"};
+inline constexpr TNameTable<3> xmlYearLength = {"ylNone", "ylYY", "ylYYYY"};
+inline constexpr TNameTable<3> xmlDateOrder = {"doMMDDYY", "doDDMMYY", "doYYMMDD"};
+inline constexpr TNameTable<4> xmlDateForTime = {"dtNone", "dtOnePerChart", "dtOnePerDay",
+                                                 "dtAllTicks"};
+inline constexpr TNameTable<2> xmlShadowStyle = {"ssFlying", "ssBox"};
+inline constexpr TNameTable<6> xmlFrameStyle = {"fsNone",   "fsSimple",   "fsLowered",
+                                                "fsRaised", "fsEmbossed", "fsEngraved"};
+inline constexpr TNameTable<3> xmlTimeFormat = {"tfHHMMSS", "tfHHhMM", "tfAMPM"};
+inline constexpr TNameTable<4> xmlDirection = {"dirUpward", "dirDownward", "dirLeftward",
+                                               "dirRightward"};
+inline constexpr TNameTable<5> xmlLanguage = {"lgUnknown", "lgEnglish", "lgGerman", "lgFrench",
+                                              "lgSpanish"};
+inline constexpr TNameTable<7> xmlVarKind = {"rnum", "dnum", "snum", "inum",
+                                             "lnum", "bool", "strg"};
+inline constexpr TNameTable<4> xmlMouseBoxState = {"msNormal", "msFirstCorner", "msRectDraw",
+                                                   "msFinished"};
+inline constexpr TNameTable<19> xmlMouseActMode = {
+    "maNone",       "maPan",        "maPanHoriz",   "maPanVert",      "maPanGrid",
+    "maRubberBand", "maZoom",       "maZoomWind",   "maZoomWindPos",  "maZoomDrag",
+    "maDragCrossH", "maDragLabel",  "maRotate",     "maRotAndZoom",   "maRotXOnly",
+    "maRotZOnly",   "maSelectRect", "maDrawMTrace", "maZoomPanColors"};
+inline constexpr TNameTable<2> xmlZoomState = {"zsNormal", "zsDrawWin"};
+inline constexpr TNameTable<6> xmlCrossHMode = {"chOff",  "chHoriz",    "chVert",
+                                                "chBoth", "chCrossBox", "chBox"};
+inline constexpr TNameTable<5> xmlTxtLblMode = {"tlOff", "tlsimple", "tlBox", "tlUnderline",
+                                                "tlShadow"};
+inline constexpr TNameTable<4> xmlTxtLblAttachMode = {"tlamNone", "tlamXOnly", "tlamYOnly",
+                                                      "tlamBoth"};
+// Indexed by the host's font style (bold, italic, underline, strike-out).
+inline constexpr TNameTable<4> xmlFontStyle = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+
+inline constexpr TNameTable<6> DistModeId = {"Jaccard coefficient", "Manhattan",
+                                             "Euclidean",           "squared Euclidean",
+                                             "Dice coefficient",    "user defined"};
+
+inline constexpr std::array<char, 6> CSVDELIMITERS = {'\0', ' ', ';', ',', ':', '\t'};
+inline constexpr TNameTable<6> CSVDELIMITERIDS = {"undefined", "blank", "semicolon",
+                                                  "comma",     "colon", "tab"};
+
+// The delimiter whose CSVDELIMITERS character is c; csvUnknown for any other character.
+TCSVDelimiters ResolveCSVDelimiter(char c);
+
+inline constexpr TNameTable<5> ISO639_2Char = {"??", "en", "de", "fr", "es"};
+inline constexpr TNameTable<5> ISO639_3Char = {"???", "eng", "ger", "fre", "spa"};
+
+// HTML 4 entity references of the Latin-1 characters 160..255: the entry of code c is
+// HTMLLat1Entities[c - HTMLLat1First].
+inline constexpr int HTMLLat1First = 160;
+inline constexpr TNameTable<96> HTMLLat1Entities = {
+    "&nbsp;",   "&iexcl;",  "&cent;",   "&pound;",  "&curren;", "&yen;",    "&brvbar;", "&sect;",
+    "&uml;",    "&copy;",   "&ordf;",   "&laquo;",  "&not;",    "&shy;",    "&reg;",    "&macr;",
+    "&deg;",    "&plusmn;", "&sup2;",   "&sup3;",   "&acute;",  "&micro;",  "&para;",   "&middot;",
+    "&cedil;",  "&sup1;",   "&ordm;",   "&raquo;",  "&frac14;", "&frac12;", "&frac34;", "&iquest;",
+    "&Agrave;", "&Aacute;", "&Acirc;",  "&Atilde;", "&Auml;",   "&Aring;",  "&AElig;",  "&Ccedil;",
+    "&Egrave;", "&Eacute;", "&Ecirc;",  "&Euml;",   "&Igrave;", "&Iacute;", "&Icirc;",  "&Iuml;",
+    "&ETH;",    "&Ntilde;", "&Ograve;", "&Oacute;", "&Ocirc;",  "&Otilde;", "&Ouml;",   "&times;",
+    "&Oslash;", "&Ugrave;", "&Uacute;", "&Ucirc;",  "&Uuml;",   "&Yacute;", "&THORN;",  "&szlig;",
+    "&agrave;", "&aacute;", "&acirc;",  "&atilde;", "&auml;",   "&aring;",  "&aelig;",  "&ccedil;",
+    "&egrave;", "&eacute;", "&ecirc;",  "&euml;",   "&igrave;", "&iacute;", "&icirc;",  "&iuml;",
+    "&eth;",    "&ntilde;", "&ograve;", "&oacute;", "&ocirc;",  "&otilde;", "&ouml;",   "&divide;",
+    "&oslash;", "&ugrave;", "&uacute;", "&ucirc;",  "&uuml;",   "&yacute;", "&thorn;",  "&yuml;"};
+
+// ---------------------------------------------------------------------------------------------
+// Language tables, indexed by TLanguage first (UTF-8 text). The second index is zero-based:
+// January, Monday and the number 0 are at index 0.
+
+template <size_t N>
+using TLanguageTable = std::array<TNameTable<N>, lgSpanish + 1>;
+
+inline constexpr TLanguageTable<12> MonthShort = {{
+    {"M01", "M02", "M03", "M04", "M05", "M06", "M07", "M08", "M09", "M10", "M11", "M12"},
+    {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"},
+    {"Jän", "Feb", "Mär", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"},
+    {"jan", "fév", "mar", "avr", "mai", "juin", "jul", "aoû", "sep", "oct", "nov", "déc"},
+    {"Ene", "Feb", "Mar", "Abr", "May", "Jun", "Jul", "Ago", "Sep", "Oct", "Nov", "Dic"},
+}};
+
+inline constexpr TLanguageTable<12> MonthLong = {{
+    {"M01", "M02", "M03", "M04", "M05", "M06", "M07", "M08", "M09", "M10", "M11", "M12"},
+    {"January", "February", "March", "April", "May", "June", "July", "August", "September",
+     "October", "November", "December"},
+    {"Jänner", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September", "Oktober",
+     "November", "Dezember"},
+    {"janvier", "février", "mars", "avril", "mai", "juin", "juillet", "août", "septembre",
+     "octobre", "novembre", "décembre"},
+    {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio", "agosto", "septiembre",
+     "octubre", "noviembre", "diciembre"},
+}};
+
+inline constexpr TLanguageTable<7> WeekDayShort = {{
+    {"D01", "D02", "D03", "D04", "D05", "D06", "D07"},
+    {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"},
+    {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"},
+    {"lun", "mar", "mer", "jeu", "ven", "sam", "dim"},
+    {"lun", "mar", "mie", "jue", "vie", "sab", "dom"},
+}};
+
+inline constexpr TLanguageTable<7> WeekDayLong = {{
+    {"D01", "D02", "D03", "D04", "D05", "D06", "D07"},
+    {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"},
+    {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"},
+    {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"},
+    {"lunes", "martes", "miércoles", "jueves", "viernes", "sábado", "domingo"},
+}};
+
+inline constexpr TLanguageTable<13> NumWords = {{
+    {"N00", "N01", "N02", "N03", "N04", "N05", "N06", "N07", "N08", "N09", "N10", "N11", "N12"},
+    {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
+     "eleven", "twelve"},
+    {"null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun", "zehn",
+     "elf", "zwölf"},
+    {"zéro", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf", "dix", "onze",
+     "douze"},
+    {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve", "diez",
+     "once", "doce"},
+}};
+
+// LanguageID[in][of]: the name of language `of`, written in language `in`.
+inline constexpr TLanguageTable<5> LanguageID = {{
+    {"???", "???", "???", "???", "???"},
+    {"???", "English", "German", "French", "Spanish"},
+    {"???", "englisch", "deutsch", "französisch", "spanisch"},
+    {"???", "anglais", "allemand", "français", "espagnol"},
+    {"???", "inglés", "alemán", "francés", "español"},
+}};
+
+// ---------------------------------------------------------------------------------------------
+// Errors of the foundation. Every error class of the suite derives from EZEBError, so one
+// handler catches them all (except the straight-line unit's, which derives from Exception).
+
+class EZEBError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class EZEBColArrayError : public EZEBError {
+ public:
+  using EZEBError::EZEBError;
+};
+
+class EZEBStringlError : public EZEBError {
+ public:
+  using EZEBError::EZEBError;
+};
+
+class EZEBDStructError : public EZEBError {
+ public:
+  using EZEBError::EZEBError;
+};
+
+class EZEBFileSysError : public EZEBError {
+ public:
+  using EZEBError::EZEBError;
+};
+
+class EZEBCpuIdError : public EZEBError {
+ public:
+  using EZEBError::EZEBError;
+};
+
+// The message of an error raised by a component: Component "Name": problem
+std::string ComponentErrorMessage(std::string_view componentName, std::string_view problem);
+
+// ---------------------------------------------------------------------------------------------
+// The XML envelope. A class writes itself into an open text file as
+//
+//   <?xml version="1.0"?>                          (only when a header is asked for)
+//                                                  (an empty line)
+//   <!-- ClassName / Product -->
+//   <tag sig="ZEBCSuite" vers="1.0" id="DataID">
+//     <child>value</child>                         (one per line, two blanks further in)
+//   </tag>
+//
+// every line but the empty one prefixed by Indent blanks. Values and the id are written with
+// '<', '>', '&' and '"' escaped as entities; the reader hands them back unescaped.
+
+inline constexpr std::string_view XMLSignature = "ZEBCSuite";
+inline constexpr std::string_view ZEBProductName = "ZEB Component Suite";
+
+void WriteXMLEnvelopeBegin(TTextFile& f, bool CreateHeader, std::string_view ClassName,
+                           std::string_view Tag, std::string_view Version, std::string_view DataID,
+                           int Indent = 0, std::string_view Product = ZEBProductName);
+// One body line: Indent + 2 blanks, <Name>escaped value</Name>.
+void WriteXMLChild(TTextFile& f, int Indent, std::string_view Name, std::string_view Value);
+void WriteXMLEnvelopeEnd(TTextFile& f, std::string_view Tag, int Indent = 0);
+
+// Receives one child element of an envelope body: its name, the raw text of its attributes
+// (empty if it has none) and its unescaped value.
+using TXMLChildHandler =
+    std::function<void(std::string_view Name, std::string_view Attributes, std::string_view Value)>;
+
+// Reads on from the current line of f: skips lines up to the opening tag of an envelope with
+// the given tag (compared without regard to case) whose id matches DataID (blanks around either
+// ignored, case ignored; an empty DataID takes the first envelope of the tag), then collects
+// the body's child elements up to the closing tag and hands them to ApplyChild in file order.
+// Returns false, without calling ApplyChild, when no such envelope is found, when the file ends
+// before its closing tag (a truncated body is not applied in part) or when Tag is empty.
+bool ReadXMLEnvelope(TTextFile& f, std::string_view Tag, std::string_view DataID,
+                     const TXMLChildHandler& ApplyChild);
+
+// Values of envelope bodies.
+std::string XMLEscape(std::string_view text);
+std::string XMLUnescape(std::string_view text);
+inline std::string_view XMLBoolStr(bool b) {
+  return b ? "1" : "0";
+}
+// "1"/"0" (also "true"/"false", any case, blanks around ignored); nullopt for anything else.
+std::optional<bool> XMLStrToBool(std::string_view text);
+// '$' and six upper-case hex digits of the 24-bit colour; a system colour or any other value
+// with a non-zero high byte is written with all eight digits so that it reads back unchanged.
+std::string XMLColorStr(TColor color);
+// '$' followed by one to eight hex digits of either case (blanks around ignored); nullopt else.
+std::optional<TColor> XMLStrToColor(std::string_view text);
+// Index of name in a name table, compared without regard to case (blanks around ignored);
+// -1 when the name is not in the table.
+int XMLNameIndex(std::span<const std::string_view> table, std::string_view name);
+
+}  // namespace zeb
