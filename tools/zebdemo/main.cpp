@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   try {
     zebdemo::Report report(dataDir, outDir);
     zebdemo::DemoFoundation(report);
+    zebdemo::DemoByteAndTextIO(report);
     const auto page = std::filesystem::absolute(report.Finish());
     std::printf("ZEB suite demonstration\n");
     for (const auto& line : report.SummaryLines()) std::printf("  %s\n", line.c_str());

@@ -10,6 +10,8 @@ void DemoFoundation(Report& report);
 int DemoNumberFormatting(Report& report);
 // A sample text scrambled and unscrambled.
 void DemoScrambler(Report& report);
+// Checksums of the sample files, Base64/ASCII85 of a text, an ASC table read back.
+void DemoByteAndTextIO(Report& report);
 // Month, day and number names and the names of the languages, in the five languages.
 void DemoLanguageTables(Report& report);
 
