@@ -57,6 +57,9 @@ std::string AutoFormatData(double x, int SigDig);
 std::string AutoFormatData(double x, int SigDig, bool CommaDec);
 // Instring without blanks, shifted right so that its first DecSep stands at position NumPos.
 std::string SortableNumericString(std::string_view Instring, char DecSep, int NumPos);
+// floor(log10(v)) of the number a finite v > 0 stands for (the one its shortest round-trip
+// decimal text names). Exact at every power of ten, unlike a logarithm: 1e-6 gives -6.
+int DecimalExponent(double v);
 
 // Comma-separated list of the first MaxNum (all when MaxNum <= 0) elements, "...," marking
 // the left-out rest; with Brackets enclosed in '[' ']'.

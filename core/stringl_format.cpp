@@ -199,8 +199,8 @@ double PowerOfTen(int k) {
                                    kLowestPowerOfTen)];
 }
 
-// floor(log10(v)) of the number a finite v > 0 stands for (the one its shortest round-trip
-// decimal text names). Exact at every power of ten, unlike a logarithm.
+}  // namespace
+
 int DecimalExponent(double v) {
   int binaryExponent = 0;
   std::frexp(v, &binaryExponent);  // v = m * 2^binaryExponent, 0.5 <= m < 1
@@ -212,6 +212,8 @@ int DecimalExponent(double v) {
   while (k > kLowestPowerOfTen && v < PowerOfTen(k)) --k;
   return v < PowerOfTen(k) ? k - 1 : k;  // only 5e-324 lies below 10^-323
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------------------------
 // The formatters behind the public routines, writing into a NumberText

@@ -200,15 +200,26 @@ int HexDigitValue(char c) {
 
 }  // namespace
 
+std::vector<std::string> XMLEnvelopeBeginLines(bool CreateHeader, std::string_view ClassName,
+                                               std::string_view Tag, std::string_view Version,
+                                               std::string_view DataID, int Indent,
+                                               std::string_view Product) {
+  const std::string indent(static_cast<size_t>(std::max(Indent, 0)), ' ');
+  std::vector<std::string> lines;
+  if (CreateHeader) lines.push_back(Concat(indent, "<?xml version=\"1.0\"?>"));
+  lines.emplace_back();
+  lines.push_back(Concat(indent, "<!-- ", ClassName, " / ", Product, " -->"));
+  lines.push_back(Concat(indent, "<", Tag, " sig=\"", XMLSignature, "\" vers=\"",
+                         XMLEscape(Version), "\" id=\"", XMLEscape(DataID), "\">"));
+  return lines;
+}
+
 void WriteXMLEnvelopeBegin(TTextFile& f, bool CreateHeader, std::string_view ClassName,
                            std::string_view Tag, std::string_view Version, std::string_view DataID,
                            int Indent, std::string_view Product) {
-  if (CreateHeader) WriteIndented(f, Indent, 0, "<?xml version=\"1.0\"?>");
-  f.WriteLn("");
-  WriteIndented(f, Indent, 0, Concat("<!-- ", ClassName, " / ", Product, " -->"));
-  WriteIndented(f, Indent, 0,
-                Concat("<", Tag, " sig=\"", XMLSignature, "\" vers=\"", XMLEscape(Version),
-                       "\" id=\"", XMLEscape(DataID), "\">"));
+  for (const std::string& line :
+       XMLEnvelopeBeginLines(CreateHeader, ClassName, Tag, Version, DataID, Indent, Product))
+    f.WriteLn(line);
 }
 
 void WriteXMLChild(TTextFile& f, int Indent, std::string_view Name, std::string_view Value) {

@@ -382,6 +382,12 @@ inline constexpr std::string_view ZEBProductName = "ZEB Component Suite";
 void WriteXMLEnvelopeBegin(TTextFile& f, bool CreateHeader, std::string_view ClassName,
                            std::string_view Tag, std::string_view Version, std::string_view DataID,
                            int Indent = 0, std::string_view Product = ZEBProductName);
+// The lines WriteXMLEnvelopeBegin writes, without line ends, for writers into other sinks (a
+// stream takes each with WriteLnStream).
+std::vector<std::string> XMLEnvelopeBeginLines(bool CreateHeader, std::string_view ClassName,
+                                               std::string_view Tag, std::string_view Version,
+                                               std::string_view DataID, int Indent = 0,
+                                               std::string_view Product = ZEBProductName);
 // One body line: Indent + 2 blanks, <Name>escaped value</Name>.
 void WriteXMLChild(TTextFile& f, int Indent, std::string_view Name, std::string_view Value);
 void WriteXMLEnvelopeEnd(TTextFile& f, std::string_view Tag, int Indent = 0);

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build g++ git python3
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  zlib1g-dev libssl-dev libpng-dev
+  zlib1g-dev libssl-dev libpng-dev libeigen3-dev
 )
 
 missing=()

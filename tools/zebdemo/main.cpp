@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     zebdemo::Report report(dataDir, outDir);
     zebdemo::DemoFoundation(report);
     zebdemo::DemoByteAndTextIO(report);
+    zebdemo::DemoElementaryMath(report);
     const auto page = std::filesystem::absolute(report.Finish());
     std::printf("ZEB suite demonstration\n");
     for (const auto& line : report.SummaryLines()) std::printf("  %s\n", line.c_str());

@@ -14,5 +14,7 @@ void DemoScrambler(Report& report);
 void DemoByteAndTextIO(Report& report);
 // Month, day and number names and the names of the languages, in the five languages.
 void DemoLanguageTables(Report& report);
+// Axis scaling, number notations and the convex hull of the sample points of data/points.txt.
+void DemoElementaryMath(Report& report);
 
 }  // namespace zebdemo

@@ -1,0 +1,97 @@
+// QuickSelect against std::nth_element (median of 10^7 doubles) and the comb sort of SortArray
+// against std::sort (10^7 doubles), on the same inputs in one run: uniform random values, an
+// ascending run and an organ pipe (ascending, then descending). Every iteration sorts or selects
+// a fresh copy of the input; the copy is not timed. The table at the end gives the median time
+// of three repetitions of each and ours / reference.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "bench/ratio_reporter.h"
+#include "numerics/math1.h"
+
+namespace {
+
+constexpr size_t kCount = 10'000'000;
+
+std::vector<double> MakeInput(const std::string& kind) {
+  std::vector<double> values(kCount);
+  if (kind == "random") {
+    std::mt19937_64 generator(20240612);
+    std::uniform_real_distribution<double> uniform(-1e6, 1e6);
+    for (double& x : values) x = uniform(generator);
+  } else if (kind == "sorted") {
+    for (size_t i = 0; i < kCount; ++i) values[i] = static_cast<double>(i);
+  } else {  // organ pipe
+    for (size_t i = 0; i < kCount; ++i) values[i] = static_cast<double>(std::min(i, kCount - i));
+  }
+  return values;
+}
+
+const std::vector<double>& Input(const std::string& kind) {
+  static std::map<std::string, std::vector<double>> inputs;
+  auto [it, inserted] = inputs.try_emplace(kind);
+  if (inserted) it->second = MakeInput(kind);
+  return it->second;
+}
+
+void RunOnCopies(benchmark::State& state, const std::string& kind,
+                 const std::function<void(std::vector<double>&)>& work) {
+  const std::vector<double>& input = Input(kind);
+  std::vector<double> data;
+  for (auto _ : state) {
+    state.PauseTiming();
+    data = input;
+    state.ResumeTiming();
+    work(data);
+    benchmark::DoNotOptimize(data.data());
+  }
+}
+
+void RegisterPair(const std::string& routine, const std::string& kind,
+                  const std::function<void(std::vector<double>&)>& ours,
+                  const std::function<void(std::vector<double>&)>& reference) {
+  for (const auto& [implementation, work] : {std::pair{"ours", ours}, {"reference", reference}}) {
+    benchmark::RegisterBenchmark((routine + " " + kind + "/" + implementation).c_str(),
+                                 [kind, work](benchmark::State& s) { RunOnCopies(s, kind, work); })
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
+  }
+}
+
+void RegisterAll() {
+  constexpr int kMedian = static_cast<int>(kCount / 2);
+  for (const std::string kind : {"random", "sorted", "organ-pipe"}) {
+    RegisterPair(
+        "QuickSelect", kind,
+        [](std::vector<double>& d) {
+          benchmark::DoNotOptimize(zeb::QuickSelect(d, kMedian, 0, static_cast<int>(kCount) - 1));
+        },
+        [](std::vector<double>& d) {
+          std::nth_element(d.begin(), d.begin() + kMedian, d.end());
+          benchmark::DoNotOptimize(d[kMedian]);
+        });
+  }
+  for (const std::string kind : {"random", "sorted", "organ-pipe"}) {
+    RegisterPair(
+        "SortArray", kind, [](std::vector<double>& d) { zeb::SortArray(std::span(d), true); },
+        [](std::vector<double>& d) { std::sort(d.begin(), d.end()); });
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RegisterAll();
+  benchmark::Initialize(&argc, argv);
+  zebbench::RatioReporter reporter("std::");
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+}
