@@ -5,17 +5,17 @@
 //
 // Checked: no scanner reads outside the text (ASan), positions stay within 1 .. length + 1 and
 // never move back, failures leave the position alone, numbers stay finite and within
-// +-uc_MaxDouble, a text that IsValidDecInt accepts scans whole to the value std::from_chars
+// +-DBL_MAX, a text that IsValidDecInt accepts scans whole to the value std::from_chars
 // gives it, a number that IsValidDouble accepts scans to the correctly rounded value of the
 // text it consumed, and the other validity tests agree with their scanners.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
-#include "core/univconst.h"
 #include "numerics/math1.h"
 
 namespace {
@@ -26,7 +26,7 @@ void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-const double kMaxDouble = static_cast<double>(uc_MaxDouble);
+const double kMaxDouble = std::numeric_limits<double>::max();
 
 int ClampedStart(std::string_view s, int start) {
   return std::clamp(start, 1, static_cast<int>(s.size()) + 1);
