@@ -130,7 +130,7 @@ TEST(Math1Scan, ScanFPNum) {
       {"1E4200", true, 1, 1, kMaxDouble, 7},
       {"1E-5000", true, 1, 1, 0, 8},
       {"1.7976931348623157e308", true, 1, 1, kMaxDouble, 23},  // the largest double itself
-      {"1.75e308", true, 1, 1, 1.75e308, 8},                   // not cut at 1.7e308
+      {"1.75e308", true, 1, 1, 1.75e308, 9},                   // not cut at 1.7e308
       {"-1e309", true, 1, 1, -kMaxDouble, 7},
       {"1.5", false, 1, 1, 1.5, 4},
       {"1.5e3", false, 1, 1, 1.5, 4},
