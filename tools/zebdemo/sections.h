@@ -16,5 +16,7 @@ void DemoByteAndTextIO(Report& report);
 void DemoLanguageTables(Report& report);
 // Axis scaling, number notations and the convex hull of the sample points of data/points.txt.
 void DemoElementaryMath(Report& report);
+// Per-column statistics, a histogram and row distances of the table in data/flowers.asc.
+void DemoVectorsMatrices(Report& report);
 
 }  // namespace zebdemo

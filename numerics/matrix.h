@@ -1,0 +1,497 @@
+// TMatrix: the general two-dimensional array of doubles of the numerics library.
+//
+// Storage is one contiguous column-major buffer: column c (1-based) occupies the cells
+// [(c-1)·NrOfRows(), c·NrOfRows()) of Data(), so a column is a contiguous run of rows. At least
+// one cell is always allocated, even when a dimension is 0. Cell indices are 1-based, column
+// first; reads outside the matrix give 0 and writes outside it are ignored.
+//
+// Ranges given as LowCol/HighCol and LowRow/HighRow are normalised with MakeValidColRange and
+// MakeValidRowRange (both bounds 0 select the whole dimension; otherwise each bound is limited to
+// 1 .. size and the pair is ordered). Range routines never raise for bad ranges.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <new>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/zebbase.h"
+#include "numerics/containers.h"
+#include "platform/component.h"
+#include "platform/stream.h"
+#include "platform/textfile.h"
+
+namespace zeb {
+
+class TVector;
+class TIntVector;
+
+class EZEBMatrixError : public EZEBError {
+ public:
+  using EZEBError::EZEBError;
+};
+
+// A user-defined distance between the rows Row1 and Row2 (DistanceOfObjects with dmUserDef).
+using TOnCalcDistanceEvent =
+    std::function<void(TObject* Sender, int Row1, int Row2, double& Distance)>;
+
+// Tag kinds of the matrix XML fragments, and their tag names (shared by all matrix classes).
+enum TMatXmlTag : uint8_t {
+  xmlMatNumCols,
+  xmlMatNumRows,
+  xmlMatNumLayers,
+  xmlMatNumTimeSlots,
+  xmlMatCell,
+  xmlMatBegin,
+  xmlMatEnd,
+  xmlInvalid
+};
+inline constexpr TNameTable<8> MatXmlTagNames = {"numcols", "numrows", "numplanes", "numtimeslots",
+                                                 "cell",    "matrix",  "/matrix",   "invalidtag"};
+
+class TMatrix : public TComponent {
+ public:
+  static constexpr int DefaultPrecision1 = 15;
+  static constexpr int DefaultPrecision2 = -1;
+
+  // A 1 x 1 matrix holding 0, empty DataID, precisions 15 and -1.
+  explicit TMatrix(TComponent* AOwner);
+
+  // From a TMatrix: size, DataID, cells, precisions and the four event handlers (no OnChange).
+  void Assign(TPersistent* Source) override;
+
+  // ---- shape and properties -----------------------------------------------------------------
+  int NrOfColumns() const { return FNCol; }
+  void SetNrOfColumns(int Value);  // negative counts as 0, then Resize(Value, NrOfRows())
+  int NrOfRows() const { return FNRow; }
+  void SetNrOfRows(int Value);  // Resize(NrOfColumns(), max(0, Value))
+  const std::string& DataID() const { return FDataID; }
+  void SetDataID(const std::string& Value) { FDataID = Value; }
+  // ix <= 1 addresses precision 1, any other ix precision 2; writes are limited to -1 .. 25.
+  int Precision(int ix) const { return FPrecis[ix <= 1 ? 0 : 1]; }
+  void SetPrecision(int ix, int Value);
+
+  // ---- events ----------------------------------------------------------------------------------
+  TNotifyEvent OnChange;
+  TSortExchgEvent OnSortExchange;
+  TOnCalcDistanceEvent OnCalcDistance;
+  TOnPercentDoneEvent OnPercentDone;
+
+  // ---- element access --------------------------------------------------------------------------
+  // The cell (Nc, Nr), 0 when an index is out of range.
+  double GetVal(int Nc, int Nr) const {
+    return IsValidCell(Nc, Nr) ? FMat[CellIndex(Nc, Nr)] : 0.0;
+  }
+  // Stores Value and fires OnChange when both indices are in range; otherwise does nothing.
+  void SetVal(int Nc, int Nr, double Value) {
+    if (!IsValidCell(Nc, Nr)) return;
+    FMat[CellIndex(Nc, Nr)] = Value;
+    Changed();
+  }
+  double Elem(int Nc, int Nr) const { return GetVal(Nc, Nr); }
+  void SetElem(int Nc, int Nr, double Value) { SetVal(Nc, Nr, Value); }
+
+  // Raw column-major storage for bulk kernels (persistence, linear algebra): column c (1-based)
+  // is Data()[(c-1)·NrOfRows() .. c·NrOfRows()-1]. Writers through Data() call Changed()
+  // themselves once they are done.
+  const double* Data() const { return FMat.data(); }
+  double* Data() { return FMat.data(); }
+  // Column Nc (1-based) as a contiguous span of NrOfRows() cells; empty when Nc is out of range.
+  std::span<const double> Column(int Nc) const {
+    if (Nc < 1 || Nc > FNCol) return {};
+    return {FMat.data() + static_cast<size_t>(Nc - 1) * FNRow, static_cast<size_t>(FNRow)};
+  }
+
+  // Fires OnChange (if assigned).
+  void Changed() {
+    if (OnChange) OnChange(this);
+  }
+  // Fires OnPercentDone (if assigned).
+  void PercDone(TObject* Sender, int Percent);
+
+  // ---- shape -----------------------------------------------------------------------------------
+  // Negative sizes count as 0; cells inside the old and new size keep their values, new cells
+  // are 0; OnChange unless the size is unchanged. Raises EZEBMatrixError when memory fails.
+  bool Resize(int Nc, int Nr);
+  bool ResizeAndClear(int Nc, int Nr);
+  // Takes over the size and all cells of MatSource (nullptr: nothing); OnChange per cell (when
+  // a handler is assigned) and once at the end, as if every cell went through SetVal.
+  void Clone(const TMatrix* MatSource);
+  // False when the index is out of range or the matrix has only one column (row).
+  bool RemoveColumn(int col);
+  bool RemoveRow(int row);
+  // Both indices must be valid, otherwise nothing happens.
+  void ExchangeColumns(int c1, int c2);
+  void ExchangeRows(int r1, int r2);
+  void MirrorColumns();
+  void MirrorRows();
+  // NrOfColumns and NrOfRows exchange; raises EZEBMatrixError when memory fails.
+  bool Transpose();
+  void MakeValidColRange(int& Low, int& High) const;
+  void MakeValidRowRange(int& Low, int& High) const;
+
+  // ---- filling and element-wise arithmetic ----------------------------------------------------
+  // Each routine fires OnChange once. The random fills draw one number per cell of the range,
+  // columns outer and rows inner, from the platform generator (numerics/math1.h GRandom for the
+  // normal values).
+  void Fill(double value);
+  void Fill(int LowCol, int HighCol, int LowRow, int HighRow, double value);
+  void FillDiag(double value);
+  void FillRandomUniform(double RangeLow, double RangeHigh);
+  void FillRandomUniform(int LowCol, int HighCol, int LowRow, int HighRow, double RangeLow,
+                         double RangeHigh);
+  void FillRandomGauss(double Mean, double StdDev);
+  void FillRandomGauss(int LowCol, int HighCol, int LowRow, int HighRow, double Mean,
+                       double StdDev);
+  void SMult(double Scalar);
+  void SAdd(double Scalar);
+  // False, nothing changed, when MatB is nil or of another size.
+  bool Add(const TMatrix* MatB);
+  bool Subtract(const TMatrix* MatB);
+  // MatRes := this .* MatB (resized to this size). OnChange of both MatRes and this matrix.
+  bool EMult(const TMatrix* MatB, TMatrix* MatRes);
+
+  // ---- copying ---------------------------------------------------------------------------------
+  // The copies into this matrix skip destination cells outside it and fire OnChange per stored
+  // cell (when a handler is assigned) and, except CopyFromArray, once at the end.
+  //
+  // Source bounds limited to 1 .. source size and ordered (0 means 1, not "all"); the block
+  // lands with its first cell at (DestCol, DestRow). MatSource may be this matrix, overlapping.
+  void CopyFrom(const TMatrix* MatSource, int SourceColLo, int SourceRowLo, int SourceColHi,
+                int SourceRowHi, int DestCol, int DestRow);
+  // The vector range (normalised by the vector) along row DestRow (dimX) or down column DestCol
+  // (dimY); other Dim values do nothing.
+  void CopyFromVec(TDims Dim, const TVector* VecSource, int Source1stElem, int SourceLastElem,
+                   int DestCol, int DestRow);
+  void CopyFromVec(const TVector* VecSource, int Source1stElem, int SourceLastElem, int DestCol,
+                   int DestRow);
+  // DestVec (not resized) is filled with 0 and receives the normalised range of the row (Row
+  // limited to 1 .. NrOfRows), cut to its size, from element 1 on.
+  void CopyRowToVec(TVector* DestVec, int Row, int FirstCol, int LastCol) const;
+  void CopyColToVec(TVector* DestVec, int Col, int FirstRow, int LastRow) const;
+  // DestArray[c - LowCol][r - LowRow] for the normalised range. The integer form rounds halves
+  // to even and raises EZEBMatrixError for a cell outside the int range (or NaN), leaving
+  // DestArray unchanged.
+  void CopyToArray(TDouble2DArray& DestArray, int LowCol, int HighCol, int LowRow,
+                   int HighRow) const;
+  void CopyToArray(TInt2DArray& DestArray, int LowCol, int HighCol, int LowRow, int HighRow) const;
+  // SrcArray[i][j] goes to (Col + i, Row + j). The array must be rectangular: a ragged one is
+  // refused with EZEBMatrixError before any cell is written.
+  void CopyFromArray(const TDouble2DArray& SrcArray, int Col, int Row);
+  void CopyFromArray(const TInt2DArray& SrcArray, int Col, int Row);
+
+  // ---- statistics and search over a range -----------------------------------------------------
+  // The cells of the normalised range, columns outer and rows inner, go to the statistics of
+  // numerics/containers.h (stats::). Variance is the sample variance from two passes about the
+  // mean: one cell gives 0, two cells their true variance. An empty range gives 0 throughout
+  // (Quartiles false).
+  double Sum(int LoC, int LoR, int HiC, int HiR) const;
+  double Trace() const;
+  void MinMax(int LowCol, int LowRow, int HighCol, int HighRow, double& Minimum,
+              double& Maximum) const;
+  void MeanVar(int LowCol, int LowRow, int HighCol, int HighRow, double& Mean,
+               double& Variance) const;
+  // Raise EZEBMatrixError for a negative cell (GeometricMean) or a cell <= 0 (HarmonicMean).
+  double GeometricMean(int LowCol, int LowRow, int HighCol, int HighRow) const;
+  double HarmonicMean(int LowCol, int LowRow, int HighCol, int HighRow) const;
+  void SkewKurt(int LowCol, int LowRow, int HighCol, int HighRow, double& Skewness,
+                double& Kurtosis) const;
+  void SkewKurtSample(int LowCol, int LowRow, int HighCol, int HighRow, double& Skewness,
+                      double& Kurtosis) const;
+  bool Quartiles(int LowCol, int LowRow, int HighCol, int HighRow, double& Q1, double& Q2,
+                 double& Q3) const;
+  // Rank percentile without interpolation: prob limited to 0 .. 100, the cell of 0-based rank
+  // round((n - 1)·prob/100) (halves to even) in ascending order, so the median of 1, 2, 3 is 2.
+  double Percentile(double prob, int LowCol, int LowRow, int HighCol, int HighRow) const;
+  // The same over SampleSize cells drawn with replacement (a random column, then a random row of
+  // the range, from the platform generator as it stands; it is not reseeded). SampleSize <= 0 or
+  // not below the number of cells: the exact percentile above.
+  double Percentile(double prob, int LowCol, int LowRow, int HighCol, int HighRow,
+                    int SampleSize) const;
+  // Number of cells with RangeLow <= x <= RangeHigh.
+  int CountValues(int LowCol, int HighCol, int LowRow, int HighRow, double RangeLow,
+                  double RangeHigh) const;
+  // The cell closest to Value, the first found (columns outer) on ties; 0, 0 without cells.
+  void Find(int LowCol, int HighCol, int LowRow, int HighRow, double Value, int& ColIx,
+            int& RowIx) const;
+  // Binary search in a sorted column: the row holding Value, else the closer of the two rows
+  // enclosing it (the higher one on equal distance); 0 for a column outside the matrix.
+  int FindInSortedColumn(int Col, bool ColIsAscending, double Value) const;
+  // Counts the cells of the normalised range into round(|LastBin - FirstBin|/BinWidth) + 1 bins
+  // of Histo (resized); every cell in [FirstBin, LastBin + BinWidth) lands in a bin. False, with
+  // nothing counted, for a nil Histo, BinWidth <= 0, bounds that are not finite or more than
+  // 500 bins.
+  bool Histogram(int LoX, int LoY, int HiX, int HiY, double FirstBin, double LastBin,
+                 double BinWidth, TIntVector* Histo, int& Underflow, int& Overflow,
+                 int& MaxCnt) const;
+  // ResultArray[c-1][r-1] := cell > Threshold; returns the number of true cells.
+  int Dichotomize(double Threshold, TBool2DArray& ResultArray) const;
+  // Pearson correlation over all cells of two matrices of one size (EZEBMatrixError "matrices
+  // do not match" otherwise), with sums taken about the means; 0 for 2 cells or fewer and when
+  // either matrix has all cells equal.
+  double Correlate(const TMatrix* OtherMat) const;
+  // Column means (dimX) or row means (dimY) into Means, resized to their number.
+  void MeanVec(TDims Dim, TVector* Means) const;
+  // Per column (orHoriz) or per row (orVert): min, max, sum or mean of its cells into DestVec,
+  // resized to their number; a line without cells gives 0.
+  void EdgeVector(TOrientation Orient, TEdgeOp EdgeOp, TVector* DestVec) const;
+  // Per column (row): subtracts the mean; Means (resized) receives the means.
+  void MeanCenterColumns(TVector* Means);
+  void MeanCenterRows(TVector* Means);
+  // Per column (row) with variance v > 0: x := (x - mean)/sqrt(v). Means and StdDevs receive
+  // the means and sqrt(v) at the line's index when given (they are not resized).
+  void StandardizeColumns(TVector* Means, TVector* StdDevs);
+  void StandardizeRows(TVector* Means, TVector* StdDevs);
+  // Per column (row): med := Percentile(50), d := |med - Percentile(RefQuant)|; with d > 0,
+  // x := (x - med)/d. Medians and QuantDiffs receive med and d at the line's index when given.
+  void QNormalizeColumns(double RefQuant, TVector* Medians, TVector* QuantDiffs);
+  void QNormalizeRows(double RefQuant, TVector* Medians, TVector* QuantDiffs);
+
+  // ---- sorting ---------------------------------------------------------------------------------
+  // SortRows orders the rows LowRow .. HighRow by their cell in column SortColIx with the comb
+  // sort of numerics/combsort.h (gap starting at the count less one). An exchange moves the
+  // cells of LowCol .. HighCol, plus the key cell when SortColIx lies outside them, and fires
+  // OnSortExchange(this, 2, row1, row2, LowCol, HighCol). SortCols is the mirror image: columns
+  // by their cell in row SortRowIx, OnSortExchange(this, 1, col1, col2, LowRow, HighRow).
+  // Fewer than two lines or a key outside the matrix: nothing; otherwise OnChange at the end.
+  void SortRows(int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
+  void SortCols(int SortRowIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
+
+  // ---- distances between rows ------------------------------------------------------------------
+  // The rows are the objects; sums over all columns. dmJaccard Σxy/(Σx² + Σy² - Σxy) and dmDice
+  // 2Σxy/(Σx² + Σy²) are similarities: 1 for identical rows, including two all-zero rows (which
+  // would otherwise divide 0 by 0). dmManhattan Σ|x - y|, dmEuclid sqrt(Σ(x - y)²), dmEuclidSqr
+  // Σ(x - y)². dmUserDef: 0, or what OnCalcDistance makes of it. A row outside the matrix reads
+  // as zeros.
+  double DistanceOfObjects(TDistMode Mode, int obj1, int obj2) const;
+  // All row distances into DMat, which must be NrOfRows x NrOfRows already: -2 when DMat is nil
+  // or its column count differs from NrOfRows, -1 when it is not square (DMat unchanged), else
+  // 0 with a zero diagonal, d(i, j) at (i, j) and (j, i), and DMat's OnChange once. The values
+  // equal DistanceOfObjects bit for bit. DMat may be this matrix.
+  int CalcDistMat(TDistMode Mode, TMatrix* DMat) const;
+
+  // ---- fingerprint -----------------------------------------------------------------------------
+  // 64 hex digits: one CRC-32 per byte of the cells' little-endian images, columns outer.
+  std::string CRCofData() const;
+
+  // (section: linear algebra)
+  // (end section: linear algebra)
+
+  // (section: persistence)
+  // ---- persistence -----------------------------------------------------------------------------
+  // Readers check every count and index they read against what their input can hold before
+  // anything is allocated, and change the matrix only once the input was read whole (the XML
+  // readers store cells as they go, but only after the closing tag has been found). Errors of
+  // the platform's files and streams pass through SaveBinary and the XML writers; the other
+  // routines report failure by their result.
+  //
+  // Cell values are written as the shortest decimal text that reads back to the same double
+  // ("0.1", "-0", "5e-324", "1.7976931348623157e+308"); NaN and infinities as NAN, INF, -INF.
+
+  // ASC text (tables of numbers with a four-line header, see core/filesys.h). The header has the
+  // four flags FALSE; the comment is Comment with line breaks made blanks, or "Exported by ZEB
+  // TMatrix component: " followed by FName when Comment is empty. Each of the NrOfRows lines
+  // holds the NrOfColumns values of a row, separated by tabs: Precision >= 0 writes
+  // strff(x, 12, Precision) (fixed point with Precision decimals), Precision < 0 the exact text
+  // above. NaN and infinities are written NAN, which the format reads as 0.
+  // Result 0; -1 when the file cannot be created or written; -2 when the matrix has no cells (the
+  // format needs at least one column and one row).
+  int ExportAsASC(const std::string& FName, int Precision, const std::string& Comment) const;
+  // The same with a table of texts: CustData[t][r - 1] is text column t + 1 of row r. The
+  // nominal-variables flag is TRUE (when CustData has columns), the line after the header holds
+  // the number of text columns T (no column names follow: the flag is FALSE), and every row line
+  // ends with its T texts, quoted as ASCQuotedName quotes them (line breaks become blanks). Rows
+  // missing in a text column are written as "".
+  int ExportAsASC(const std::string& FName, int Precision, const std::string& Comment,
+                  const TStr2DArray& CustData) const;
+  // Reads an ASC file: -8 when it does not exist (or cannot be opened), else the code of
+  // ReadHeaderOfASC (-1 .. -4, -9), then the body: column names, row attributes (-5 when one is
+  // not a number) and row names are skipped. With the nominal-variables flag, the count of text
+  // columns T follows the header (-7 when it is not a whole number >= 0, -9 when that many texts
+  // per row cannot be in the file), a names line names the NrOfColumns numeric columns and then
+  // the T text columns, and the T texts close every row. A value that is not a number gives -6
+  // (NAN and ### read as 0), so does a file ending inside a row; a file ending at a row
+  // boundary gives the rows read. On 0 the matrix takes the size and values read and OnChange
+  // fires once; on any other result the matrix is unchanged. Comment receives line 1.
+  int ImportASC(const std::string& FName, std::string& Comment);
+  // The same, CustData receiving the texts as [text column][row - 1] (empty without the
+  // nominal-variables flag); unchanged unless the result is 0.
+  int ImportASC(const std::string& FName, std::string& Comment, TStr2DArray& CustData);
+
+  // Binary files: the 4096-byte header of numerics/containers.h (NrOfColumns, NrOfRows, no
+  // layers, no time slots, DataID, format 1), then the cells as little-endian doubles, the
+  // column index running fastest, then the row: cell (c, r) is value (r-1)·NrOfColumns + (c-1).
+  // The file is padded with zero bytes to a whole number of 4096-byte records.
+  //
+  // The counts, DataID and format code of the header. True only for a 2-D matrix file: layers 0,
+  // time slots 0, format 1 and no negative count. False, outputs unchanged, when the file
+  // cannot be opened or is shorter than the header.
+  bool ReadBinaryHeader(const std::string& FName, int& NrColumns, int& NrRows, std::string& DataID,
+                        int& Format) const;
+  // DataID is stored with at most 255 bytes. EFCreateError when the file cannot be created.
+  void SaveBinary(const std::string& FName) const;
+  // 0: the matrix holds the file's cells and DataID, OnChange fired once. Otherwise unchanged:
+  // -1 the file cannot be opened, -2 the header is not that of a 2-D double matrix (see
+  // ReadBinaryHeader) or the file is shorter than a header, -3 the file is too short for the
+  // cells its header announces (the padding of the last record is not required).
+  int LoadBinary(const std::string& FName);
+
+  // XML: the envelope of the suite (tag "matrix", version "1.0", id DataID) around the body
+  //   <numcols>NrOfColumns</numcols>
+  //   <numrows>NrOfRows</numrows>
+  //   <cell ix="c" iy="r">value</cell>      one per cell, columns outer, rows inner
+  // followed by </matrix>. The stream form writes the same lines, each ending with CR LF.
+  void WriteToXMLStream(TStream& OutStream, bool CreateHeader, const std::string& DataID) const;
+  void WriteToOpenXMLFile(TTextFile& f, bool CreateHeader, const std::string& DataID,
+                          int Indent = 0) const;
+  // EInOutError when the file cannot be created.
+  void SaveAsXMLFile(const std::string& FName, const std::string& DataID) const;
+  // Find the next envelope of a matrix whose id matches DataID (case and surrounding blanks
+  // ignored; an empty DataID takes the first) and hand its tags to ProcessXmlTag; tags of other
+  // names are passed over. False, the matrix unchanged, when there is no such envelope, when its
+  // closing tag is missing, or when the counts declare more cells than the body can hold. The
+  // stream is left behind the envelope's closing tag (at its start position when none is found).
+  bool ReadFromXMLStream(TStream& InStream, const std::string& DataID);
+  bool ReadFromOpenXMLFile(TTextFile& f, const std::string& DataID);
+  // False when the file does not exist.
+  bool LoadFromXMLFile(const std::string& FName, const std::string& DataID);
+  // Starts reading a fragment: the counts start from the current size, the next cell tag is the
+  // first one, and the counts may declare at most InputBytes / XmlMinCellBytes cells (the
+  // shortest cell element naming its cell, <cell ix=1 iy=1/>, has 17 bytes). The readers above
+  // call it with the size of their input; a caller that feeds ProcessXmlTag itself should too
+  // (a negative InputBytes sets no limit besides memory).
+  void BeginXmlRead(int64_t InputBytes);
+  static constexpr int64_t XmlMinCellBytes = 17;
+  // One tag of a fragment; 0 to go on, 1 at the end tag, -1 for an invalid tag.
+  //   numcols / numrows: the content, read as a decimal integer, becomes the column / row count
+  //     (negative counts as 0); the storage follows at the first cell.
+  //   numplanes, numtimeslots, matrix: nothing.
+  //   cell: at the first cell the matrix is resized to the counts and cleared (-1 and no change
+  //     when they declare more cells than the input can hold, see BeginXmlRead); the value, read
+  //     from the content with ScanFPNum (exponent allowed, '.' as decimal point; a text that is
+  //     not a number gives 0; NAN, INF and -INF give NaN and the infinities), is stored through
+  //     SetVal at column ix="...", row iy="..." (cells outside the matrix are ignored).
+  //   /matrix: 1; a fragment without cells gets its counts here.
+  int ProcessXmlTag(TMatXmlTag xmltag, std::string_view attribs, std::string_view content);
+
+  // Plain text: line 1 holds LoC LoR HiC HiR of the stored block (ranges normalised first,
+  // separated by one blank; an empty dimension gives High = Low - 1), then one value per line in
+  // the exact text, columns outer, rows inner. True when the file was written whole.
+  bool StoreOnFile(int LoC, int LoR, int HiC, int HiR, const std::string& FileName) const;
+  // Reads that file. With AdjustMatrixSize the matrix is resized to HiC x HiR (within the budget
+  // below); without it, a block beyond the matrix gives false. A value that cannot be read
+  // leaves its cell unchanged. False, matrix unchanged, also when the file cannot be opened,
+  // line 1 is not a valid block (four integers, 1 <= Low <= High + 1) or the file ends before
+  // the block's values. OnChange fires on success (and from Resize).
+  bool LoadFromFile(const std::string& FileName, bool AdjustMatrixSize);
+  // AutoDetect: a plain table of numbers. Every line holding a digit is a row, the items on it
+  // (separated by white space) are its columns. With AdjustMatrixSize the matrix becomes rows x
+  // (most items on a row) and is cleared first (false, unchanged, beyond the budget below);
+  // without, items outside the matrix are ignored. An item that is not a number (NAN, INF and
+  // -INF are) leaves its cell unchanged. False when the file cannot be opened.
+  bool LoadFromFile(const std::string& FileName, bool AdjustMatrixSize, bool AutoDetect);
+  // Binary stream, little-endian, no header: LoC, LoR, HiC, HiR (ranges normalised) as 10-byte
+  // extended numbers (WriteExtendedToStream), then the cells of the block as 10-byte extended
+  // numbers (each double exactly), columns outer, rows inner. A nullptr stream writes nothing.
+  void SaveToStream(TStream* OutStream, int LoC, int LoR, int HiC, int HiR) const;
+  // The same; a nullptr OutStream is first created (the caller owns it).
+  void SaveToStream(TMemoryStream*& OutStream, int LoC, int LoR, int HiC, int HiR) const;
+  // Reads that form from the stream's position; the indices are rounded to integers. False,
+  // matrix unchanged and stream back at its position, for a nullptr stream, indices beyond the
+  // Integer range or not forming a valid block, fewer bytes left than the block's values take,
+  // or a block that does not fit (as for LoadFromFile). On success the stream is behind the
+  // block and OnChange fires (and from Resize).
+  bool LoadFromStream(TStream* InStream, bool AdjustMatrixSize);
+  // The loaders that resize to indices read from their input make at most this many cells, or
+  // MaxAdjustCellsPerByte per byte of the input when that is more: a file holding a block of a
+  // larger matrix may ask for the cells around the block, but not for unbounded memory.
+  static constexpr int64_t MaxAdjustCells = int64_t{1} << 24;
+  static constexpr int64_t MaxAdjustCellsPerByte = 64;
+  // (end section: persistence)
+
+ protected:
+  void AssignTo(TPersistent* Dest) override;
+
+ private:
+  [[noreturn]] void RaiseError(std::string_view Problem) const;
+  [[noreturn]] void RaiseOutOfMemory() const;
+  // Runs Allocate and returns its result; a failed allocation raises "not enough memory on heap".
+  template <class F>
+  decltype(auto) OnHeap(F&& Allocate) const {
+    try {
+      return Allocate();
+    } catch (const std::bad_alloc&) {
+      RaiseOutOfMemory();
+    } catch (const std::length_error&) {
+      RaiseOutOfMemory();
+    }
+  }
+  // A zero-filled buffer of max(1, Cells) cells; raises "not enough memory on heap" on failure.
+  std::vector<double> AllocateCells(size_t Cells) const;
+  size_t CellCount() const { return static_cast<size_t>(FNCol) * static_cast<size_t>(FNRow); }
+  // Sets the counts and resizes the buffer without moving cells (callers arrange the layout).
+  void SetShape(int Nc, int Nr);
+  // Fires OnChange Count times when a handler is assigned: the per-cell notification of the
+  // routines that store through SetVal, without any cost when nobody listens.
+  void NotifyCells(size_t Count);
+  // CopyRowToVec (Rows) and CopyColToVec.
+  void CopyLineToVec(TVector* DestVec, bool Rows, int Line, int First, int Last) const;
+  // The per-line work of MeanCenter*, Standardize* and QNormalize* (Rows: rows, else columns).
+  void MeanCenterLines(bool Rows, TVector* Means);
+  void StandardizeLines(bool Rows, TVector* Means, TVector* StdDevs);
+  void QNormalizeLines(bool Rows, double RefQuant, TVector* Medians, TVector* QuantDiffs);
+  // The cells of a normalised range as a work array (columns outer, rows inner).
+  std::vector<double> RangeValues(int LowCol, int HighCol, int LowRow, int HighRow) const;
+  // CopyFromArray for double and int arrays.
+  template <class Array>
+  void CopyArrayCells(const Array& SrcArray, int Col, int Row);
+
+  // The block LowCol..HighCol x LowRow..HighRow after range normalisation (0-based inside);
+  // empty when the matrix has no cells.
+  TColumnBlock<double> RangeBlock(int LowCol, int HighCol, int LowRow, int HighRow) const;
+  TColumnBlock<double> WholeBlock() const { return {FMat.data(), FNRow, 0, FNCol, 0, FNRow}; }
+  // Calls f(std::span<double>) for the writable column segments of Block, columns in order.
+  template <class F>
+  void ForEachColumnSegment(const TColumnBlock<double>& Block, F&& f) {
+    for (int c = 0; c < Block.NrCols; ++c)
+      f(std::span<double>(FMat.data() + (Block.FirstCol + c) * Block.Stride + Block.FirstRow,
+                          static_cast<size_t>(Block.NrRows)));
+  }
+
+  bool IsValidCell(int Nc, int Nr) const {
+    return static_cast<unsigned>(Nc - 1) < static_cast<unsigned>(FNCol) &&
+           static_cast<unsigned>(Nr - 1) < static_cast<unsigned>(FNRow);
+  }
+  size_t CellIndex(int Nc, int Nr) const {
+    return static_cast<size_t>(Nc - 1) * static_cast<size_t>(FNRow) + static_cast<size_t>(Nr - 1);
+  }
+
+  // (section: linear algebra state)
+  // (end section: linear algebra state)
+
+  // (section: persistence state)
+  // Takes over a buffer of max(1, Nc·Nr) column-major cells as the new content (no event).
+  void TakeCells(int Nc, int Nr, std::vector<double>&& Cells);
+  // Reading an XML fragment: the counts read so far, whether the first cell is still to come,
+  // and the most cells the input can hold (BeginXmlRead).
+  int FXmlNumCols = 1;
+  int FXmlNumRows = 1;
+  bool FFirstCell = true;
+  int64_t FXmlCellLimit = -1;
+  // (end section: persistence state)
+
+  int FNCol = 1;
+  int FNRow = 1;
+  std::string FDataID;
+  int FPrecis[2] = {DefaultPrecision1, DefaultPrecision2};
+  std::vector<double> FMat;  // column-major, max(1, FNCol·FNRow) cells
+};
+
+// (section: integer matrix)
+// (end section: integer matrix)
+
+}  // namespace zeb
