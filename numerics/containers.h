@@ -39,6 +39,30 @@ inline bool IsValidIndex(int Index, int Size) {
   return Index >= 1 && Index <= Size;
 }
 
+// The 1-based position of the element of a sorted sequence closest to Value: an exact hit met by
+// the binary search returns its position; otherwise the bracketing pair narrows to neighbours and
+// the closer of the two wins (the higher position on a tie). An empty sequence gives 0.
+template <class T>
+int FindInSorted(std::span<const T> Sorted, bool Ascending, T Value) {
+  if (Sorted.empty()) return 0;
+  const auto at = [&](int Position) { return Sorted[static_cast<size_t>(Position) - 1]; };
+  const auto distance = [&](int Position) {
+    return std::fabs(static_cast<double>(at(Position)) - static_cast<double>(Value));
+  };
+  int lo = 1, hi = static_cast<int>(Sorted.size());
+  while (hi - lo > 1) {
+    const int mid = lo + (hi - lo) / 2;
+    const T x = at(mid);
+    if (x == Value) return mid;
+    if (Ascending ? Value > x : Value < x) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return distance(lo) < distance(hi) ? lo : hi;
+}
+
 // ---------------------------------------------------------------------------------------------
 // CRC fingerprint: one CRC-32 register per byte position of the element's little-endian image
 // (8 registers for doubles -> 64 hex digits, 4 for 32-bit integers -> 32 hex digits). Register j

@@ -144,24 +144,10 @@ void TMatrix::Find(int LowCol, int HighCol, int LowRow, int HighRow, double Valu
   }
 }
 
-// Binary search for Value in the sorted column: an exact hit returns its row; otherwise the
-// bracketing pair lo, hi narrows to neighbours and the closer of the two wins (hi on a tie).
 // A column index outside the matrix, or a matrix without rows, gives 0.
 int TMatrix::FindInSortedColumn(int Col, bool ColIsAscending, double Value) const {
-  if (!IsValidIndex(Col, FNCol) || FNRow == 0) return 0;
-  const std::span<const double> col = Column(Col);
-  int lo = 1, hi = FNRow;
-  while (hi - lo > 1) {
-    const int mid = (lo + hi) / 2;
-    const double x = col[mid - 1];
-    if (x == Value) return mid;
-    if (ColIsAscending ? Value > x : Value < x) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
-  }
-  return std::abs(col[lo - 1] - Value) < std::abs(col[hi - 1] - Value) ? lo : hi;
+  if (!IsValidIndex(Col, FNCol)) return 0;
+  return FindInSorted(Column(Col), ColIsAscending, Value);
 }
 
 int TMatrix::Dichotomize(double Threshold, TBool2DArray& ResultArray) const {

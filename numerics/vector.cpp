@@ -588,17 +588,7 @@ int TVectorOf<T>::Find(int LowElem, int HighElem, T Value) const {
 
 template <class T>
 int TVectorOf<T>::FindInSortedVector(bool Ascending, T Value) const {
-  int lo = 1, hi = NrOfElem();
-  while (hi - lo > 1) {
-    const int mid = lo + (hi - lo) / 2;
-    const T x = GetVal(mid);
-    if (x == Value) return mid;
-    if ((Ascending && Value > x) || (!Ascending && Value < x))
-      lo = mid;
-    else
-      hi = mid;
-  }
-  return Distance(GetVal(lo), Value) < Distance(GetVal(hi), Value) ? lo : hi;
+  return FindInSorted(Elements(), Ascending, Value);
 }
 
 template <class T>
