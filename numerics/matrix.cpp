@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "numerics/column_major.h"
 #include "numerics/math1.h"
 #include "platform/random.h"
 
@@ -316,29 +317,9 @@ bool TMatrix::EMult(const TMatrix* MatB, TMatrix* MatRes) {
 
 namespace {
 
-// The source bounds of CopyFrom: each limited to 1 .. Size, then ordered. Empty (Lo > Hi) when
-// the source dimension is 0.
-void LimitSourceRange(int& Lo, int& Hi, int Size) {
-  if (Size <= 0) {
-    Lo = 1;
-    Hi = 0;
-    return;
-  }
-  Lo = std::clamp(Lo, 1, Size);
-  Hi = std::clamp(Hi, 1, Size);
-  if (Hi < Lo) std::swap(Lo, Hi);
-}
-
-// The part First .. First+Count-1 of a destination axis that lies inside 1 .. Size, as the offset
-// of its first position in the source and the number of positions; Count <= 0 when none does.
-struct TClipped {
-  int Skip, Count;
-};
-TClipped ClipToAxis(int First, int Count, int Size) {
-  const int64_t lo = std::max<int64_t>(First, 1);
-  const int64_t hi = std::min<int64_t>(int64_t{First} + Count - 1, Size);
-  return {static_cast<int>(lo - First), static_cast<int>(std::max<int64_t>(hi - lo + 1, 0))};
-}
+using column_major::ClipToAxis;
+using column_major::LimitSourceRange;
+using column_major::TClipped;
 
 // Rounds to the nearest integer (halves to even); refuses values outside the int range and NaN.
 bool RoundToInt(double x, int& result) {

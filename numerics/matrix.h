@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <new>
 #include <span>
 #include <stdexcept>
@@ -29,6 +31,9 @@ namespace zeb {
 
 class TVector;
 class TIntVector;
+namespace lu {
+struct TFactors;
+}
 
 class EZEBMatrixError : public EZEBError {
  public:
@@ -279,6 +284,67 @@ class TMatrix : public TComponent {
   std::string CRCofData() const;
 
   // (section: linear algebra)
+  // ---- decompositions ------------------------------------------------------------------------
+  // LU factorisation of the square matrix with scaled row pivoting (in every column the row with
+  // the largest entry relative to its row's largest magnitude becomes the pivot row, the later
+  // row on ties). The matrix counts as singular when one of its rows is zero or when a pivot
+  // does not stand out of the rounding errors its elimination can carry (n·eps times the
+  // magnitudes that went into it): a test that follows the scale of the matrix, so 1e-101·I is
+  // regular and [[.1, .2, .3], [.4, .5, .6], [.7, .8, .9]] is singular.
+  //
+  // Replaces the matrix by its inverse; true on success. False, with the matrix unchanged and no
+  // OnChange, for a non-square or empty matrix, a singular one or an abort. Clears
+  // AbortMathProc, then every column of the factorisation and every column of the inverse adds
+  // 1 to ProcStat, calls MathFeedBackProc and stops when AbortMathProc is set. Raises
+  // EZEBMatrixError "not enough memory on heap" when work storage fails.
+  bool Invert();
+  // (-1)^exchanges · Π U(i, i), multiplied without intermediate under- or overflow (only a
+  // determinant outside the double range gives 0 or ±inf); 0 for a non-square, empty or
+  // singular matrix.
+  double Determinant() const;
+  // MatL (unit lower) and MatU (upper) with MatL·MatU = this matrix with its rows exchanged;
+  // NumPerm is the sign of the row permutation, +1 or -1. Both are resized to n x n and fire
+  // OnChange once. False, MatL, MatU and NumPerm unchanged, for a non-square, empty or singular
+  // matrix or a nil MatL or MatU; EZEBMatrixError when MatL and MatU are one object or this
+  // matrix. This matrix is not changed.
+  bool LUdecomposition(TMatrix* MatL, TMatrix* MatU, int& NumPerm) const;
+  // MatL := L with L·Lᵀ = this matrix, from its lower triangle (row >= column); the whole of
+  // MatL is written (n x n, zero above the diagonal, OnChange once). False, MatL unchanged, for
+  // a matrix that is not square, empty or not positive definite (a pivot that is not > 0) or a
+  // nil MatL; EZEBMatrixError when MatL is this matrix. This matrix is never changed.
+  bool CholeskyDecomp(TMatrix* MatL) const;
+  // Sweeps over the indices i: with r and c the sums of |off-diagonal cells| of row i and column
+  // i, row i is divided and column i multiplied by f = sqrt(r / c). An index whose row or column
+  // holds only zeros is left alone. The sweeps stop when every f of a sweep lies within
+  // [1/1.05, 1.05] (or after MaxBalanceSweeps). False, nothing changed, for a non-square matrix;
+  // otherwise true and OnChange once.
+  bool Balance();
+  static constexpr int MaxBalanceSweeps = 200;
+  // ---- products --------------------------------------------------------------------------------
+  // Cells are (column, row) as everywhere; the sums run in double. The result must be another
+  // object than the operands (EZEBMatrixError otherwise); it is resized and each of its cells
+  // fires its OnChange (when a handler is assigned), this matrix fires OnChange once at the end.
+  // False, with nothing changed, for a nil argument or sizes that do not fit.
+  //   Multiply              MatRes := this · MatB   (NrOfColumns = MatB.NrOfRows)
+  //   MultiplyTransposed    MatRes := this · MatBᵀ  (equal column counts)
+  //   TransposeAndMultiply  MatRes := thisᵀ · MatB  (equal row counts)
+  bool Multiply(const TMatrix* MatB, TMatrix* MatRes);
+  bool MultiplyTransposed(const TMatrix* MatB, TMatrix* MatRes);
+  bool TransposeAndMultiply(const TMatrix* MatB, TMatrix* MatRes);
+  // VecRes := this · VecB (VecB.NrOfElem = NrOfColumns) and VecRes := thisᵀ · VecB
+  // (VecB.NrOfElem = NrOfRows); VecRes is resized to the length of the result.
+  bool Multiply(const TVector* VecB, TVector* VecRes);
+  bool TransposeAndMultiply(const TVector* VecB, TVector* VecRes);
+  // The cross-product matrix MatRes := (thisᵀ · this)/Norm, NrOfColumns x NrOfColumns: each
+  // pair of columns is computed once and mirrored, so MatRes is exactly symmetric. The result
+  // columns are spread over NThreads threads (values below 1 count as 1; the second form uses
+  // every processor); the result does not depend on NThreads. Follows the progress and abort
+  // convention of the library: ProcStat grows by 1 per result column; an abort returns false
+  // after every worker has stopped, MatRes then holds a partial result. False, MatRes
+  // unchanged, for a nil MatRes and for Norm = 0 or NaN; EZEBMatrixError when MatRes is this
+  // matrix.
+  bool Square(TMatrix* MatRes, double Norm, int NThreads);
+  bool Square(TMatrix* MatRes, double Norm);
   // (end section: linear algebra)
 
   // (section: persistence)
@@ -471,6 +537,17 @@ class TMatrix : public TComponent {
   }
 
   // (section: linear algebra state)
+  // ---- decompositions ----
+  // Factors the square matrix without progress ticks; false when it is not square, is empty or
+  // is singular.
+  bool Factorize(lu::TFactors& Factors) const;
+  // products: MatRes := op(this)·op(MatB) and VecRes := op(this)·VecB, op as the flags say,
+  // with the checks and events of the public products.
+  bool Product(bool TransSelf, const TMatrix* MatB, bool TransB, TMatrix* MatRes);
+  bool Product(bool TransSelf, const TVector* VecB, TVector* VecRes);
+  void RefuseAliasedResult(const TMatrix* Operand, const TMatrix* MatRes) const;
+  // Square: the columns First .. First + Count - 1 (0-based) of the cross-product matrix.
+  void SquareColumns(int First, int Count, double Norm, TMatrix& Res) const;
   // (end section: linear algebra state)
 
   // (section: persistence state)
@@ -492,6 +569,272 @@ class TMatrix : public TComponent {
 };
 
 // (section: integer matrix)
+
+// One stored cell of a sparse TIntMatrix (1-based indices).
+struct TSpMatElemInt {
+  int colidx = 0;
+  int rowidx = 0;
+  int value = 0;
+};
+
+// The storage order of sparse entries: by column, then by row.
+inline bool EntryBefore(const TSpMatElemInt& e, int Nc, int Nr) {
+  return e.colidx < Nc || (e.colidx == Nc && e.rowidx < Nr);
+}
+
+// TIntMatrix: the 32-bit integer counterpart of TMatrix, with an optional sparse storage.
+//
+// Dense storage is one contiguous column-major buffer of int32 cells, laid out as in TMatrix.
+// Sparse storage keeps the entries sorted by (column, row), at most one per cell; cells without
+// an entry are 0. A sparse matrix grows when a cell beyond its size is set, but never shrinks
+// below the dimensions it was given (Resize, NrOfColumns, NrOfRows).
+//
+// Integer results (Sum, Trace, the element-wise arithmetic) are computed in 64 bits; a result
+// that does not fit 32 bits raises EZEBMatrixError and leaves the matrix unchanged, instead of
+// wrapping around. Members that work on the dense storage only raise EZEBMatrixError on a
+// sparse matrix ("needs dense storage"); SparseToArray converts it.
+class TIntMatrix : public TComponent {
+ public:
+  // A dense 1 x 1 matrix holding 0.
+  explicit TIntMatrix(TComponent* AOwner);
+  // A sparse 0 x 0 matrix without entries; capacity and growth step AllocBy (at least 1).
+  static std::unique_ptr<TIntMatrix> CreateSparse(TComponent* AOwner, int AllocBy);
+
+  // From a TIntMatrix: storage mode, size, DataID, cells or entries and the three event
+  // handlers (no OnChange).
+  void Assign(TPersistent* Source) override;
+
+  // ---- shape and properties -----------------------------------------------------------------
+  int NrOfColumns() const { return FNCol; }
+  void SetNrOfColumns(int Value);  // negative counts as 0, then Resize
+  int NrOfRows() const { return FNRow; }
+  void SetNrOfRows(int Value);
+  const std::string& DataID() const { return FDataID; }
+  void SetDataID(const std::string& Value) { FDataID = Value; }
+  bool IsSparse() const { return FIsSparse; }
+
+  TNotifyEvent OnChange;
+  TSortExchgEvent OnSortExchange;
+  TOnPercentDoneEvent OnPercentDone;
+
+  // ---- element access --------------------------------------------------------------------------
+  // The cell (Nc, Nr), 0 outside the matrix (and, sparse, for a cell without an entry).
+  int GetVal(int Nc, int Nr) const {
+    if (FIsSparse) return SparseGetVal(Nc, Nr);
+    return IsValidCell(Nc, Nr) ? FMat[CellIndex(Nc, Nr)] : 0;
+  }
+  // Dense: stores Value and fires OnChange when the cell lies inside the matrix, else nothing.
+  // Sparse: any Nc, Nr >= 1 is accepted; the matrix grows to hold the cell.
+  void SetVal(int Nc, int Nr, int Value) {
+    if (FIsSparse) {
+      SparseSetVal(Nc, Nr, Value);
+      return;
+    }
+    if (!IsValidCell(Nc, Nr)) return;
+    FMat[CellIndex(Nc, Nr)] = Value;
+    Changed();
+  }
+  int Elem(int Nc, int Nr) const { return GetVal(Nc, Nr); }
+  void SetElem(int Nc, int Nr, int Value) { SetVal(Nc, Nr, Value); }
+
+  // Dense column-major storage (column c at (c-1)·NrOfRows()); empty span for a sparse matrix.
+  std::span<const int32_t> Column(int Nc) const;
+
+  void Changed() {
+    if (OnChange) OnChange(this);
+  }
+  void PercDone(TObject* Sender, int Percent) {
+    if (OnPercentDone) OnPercentDone(Sender, Percent);
+  }
+
+  // ---- shape -----------------------------------------------------------------------------------
+  // Dense: negative sizes count as 0, kept cells keep their values, new cells are 0; true and
+  // OnChange only when the size changed. Sparse: the dimensions are set and entries outside
+  // them removed; false (no event).
+  bool Resize(int Nc, int Nr);
+  // Resize, then all cells 0 whether or not the size changed (sparse: all entries removed).
+  // Returns what Resize returned.
+  bool ResizeAndClear(int Nc, int Nr);
+  // Only between matrices of the same storage mode (otherwise nothing); sparse copies the
+  // entries, capacity, growth step and dimensions. OnChange once.
+  void Clone(const TIntMatrix* MatSource);
+  bool RemoveColumn(int col);
+  bool RemoveRow(int row);
+  void ExchangeColumns(int c1, int c2);
+  void ExchangeRows(int r1, int r2);
+  void MirrorColumns();
+  void MirrorRows();
+  // Both modes; sparse exchanges the indices of every entry and re-sorts them.
+  bool Transpose();
+  void MakeValidColRange(int& Low, int& High) const;
+  void MakeValidRowRange(int& Low, int& High) const;
+
+  // ---- sparse storage --------------------------------------------------------------------------
+  // Dense to sparse: every non-zero cell becomes an entry (columns outer); dimensions stay.
+  void ArrayToSparse(int AllocBy);
+  // Sparse to dense; the dimensions stay (grown, if needed, to hold every entry).
+  void SparseToArray();
+  int SparseNumElem() const { return static_cast<int>(FSpMat.size()); }
+  int SparseCapacity() const { return FNumAllocated; }
+  int SparseAllocBy() const { return FAllocBy; }
+  // Entry i (1-based) in storage order; EZEBMatrixError when i is not an entry.
+  TSpMatElemInt SparseEntry(int i) const;
+
+  // ---- filling and element-wise arithmetic ----------------------------------------------------
+  // Fill: dense sets every cell; sparse with 0 removes all entries, with another value
+  // overwrites the values of the existing entries. The other routines need dense storage.
+  void Fill(int value);
+  void Fill(int LowCol, int HighCol, int LowRow, int HighRow, int value);
+  void FillDiag(int value);
+  void SMult(int Scalar);
+  void SAdd(int Scalar);
+  // Dense + dense of equal size, or dense + sparse whose entries all lie inside this matrix.
+  // False, nothing changed, otherwise (also for a sparse left operand).
+  bool Add(const TIntMatrix* MatB);
+  bool Subtract(const TIntMatrix* MatB);
+  bool EMult(const TIntMatrix* MatB, TIntMatrix* MatRes);
+
+  // ---- products (dense)
+  // -------------------------------------------------------------------------- Integer products,
+  // summed exactly in 64 bits; a sum that leaves 64 bits or a cell that does not fit 32 bits raises
+  // EZEBMatrixError with MatRes unchanged. MatRes must be another object than the operands
+  // (EZEBMatrixError otherwise); it is resized, made dense and fires OnChange once. False, nothing
+  // changed, for a nil argument or sizes that do not fit.
+  //   Multiply              MatRes := this · MatB   (NrOfColumns = MatB.NrOfRows)
+  //   MultiplyTransposed    MatRes := this · MatBᵀ  (equal column counts)
+  //   TransposeAndMultiply  MatRes := thisᵀ · MatB  (equal row counts)
+  bool Multiply(const TIntMatrix* MatB, TIntMatrix* MatRes) const;
+  bool MultiplyTransposed(const TIntMatrix* MatB, TIntMatrix* MatRes) const;
+  bool TransposeAndMultiply(const TIntMatrix* MatB, TIntMatrix* MatRes) const;
+
+  // ---- copying ---------------------------------------------------------------------------------
+  // As the TMatrix members of the same names, on integer cells.
+  void CopyFrom(const TIntMatrix* MatSource, int SourceColLo, int SourceRowLo, int SourceColHi,
+                int SourceRowHi, int DestCol, int DestRow);
+  void CopyToArray(TInt2DArray& DestArray, int LowCol, int HighCol, int LowRow, int HighRow) const;
+  void CopyFromArray(const TInt2DArray& SrcArray, int Col, int Row);
+
+  // ---- statistics and search -------------------------------------------------------------------
+  // Sum, Trace, MinMax, MeanVar and SkewKurt(Sample) work in both modes and count the cells
+  // without an entry as the zeros they are. Trace of a non-square matrix is 0.
+  int Sum(int LoC, int LoR, int HiC, int HiR) const;
+  int Trace() const;
+  void MinMax(int LowCol, int LowRow, int HighCol, int HighRow, int& Minimum, int& Maximum) const;
+  void MeanVar(int LowCol, int LowRow, int HighCol, int HighRow, double& Mean,
+               double& Variance) const;
+  void SkewKurt(int LowCol, int LowRow, int HighCol, int HighRow, double& Skewness,
+                double& Kurtosis) const;
+  void SkewKurtSample(int LowCol, int LowRow, int HighCol, int HighRow, double& Skewness,
+                      double& Kurtosis) const;
+  double GeometricMean(int LowCol, int LowRow, int HighCol, int HighRow) const;
+  double HarmonicMean(int LowCol, int LowRow, int HighCol, int HighRow) const;
+  bool Quartiles(int LowCol, int LowRow, int HighCol, int HighRow, double& Q1, double& Q2,
+                 double& Q3) const;
+  // Rank percentile as TMatrix::Percentile.
+  double Percentile(double prob, int LowCol, int LowRow, int HighCol, int HighRow) const;
+  // Cells with RangeLow <= x <= RangeHigh.
+  int CountValues(int LowCol, int HighCol, int LowRow, int HighRow, int RangeLow,
+                  int RangeHigh) const;
+  // Cells with (x and Bitmask) = 0.
+  int CountMaskedZeros(int LowCol, int HighCol, int LowRow, int HighRow, uint32_t Bitmask) const;
+  void Find(int LowCol, int HighCol, int LowRow, int HighRow, int Value, int& ColIx,
+            int& RowIx) const;
+  int FindInSortedColumn(int Col, bool ColIsAscending, int Value) const;
+  int Dichotomize(int Threshold, TBool2DArray& ResultArray) const;
+  // 32 hex digits: four CRC-32 registers over the bytes of the cells, columns outer.
+  std::string CRCofData() const;
+
+  // ---- sorting (as TMatrix::SortRows / SortCols) ----------------------------------------------
+  void SortRows(int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
+  void SortCols(int SortRowIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
+
+  // ---- persistence (intmatrix_io.cpp) ---------------------------------------------------------
+  // Readers check every count against the bytes of their input before allocating and change the
+  // matrix only once the input was read whole.
+  //
+  // ASC text: header flags FALSE, comment Comment (line breaks made blanks) or "Exported by ZEB
+  // TIntMatrix component: " + FName; each row line holds the row's values as decimal integers,
+  // separated by tabs. 0; -1 when the file cannot be written; -2 without cells.
+  int ExportAsASC(const std::string& FName, const std::string& Comment) const;
+  // Reads an ASC file as TMatrix::ImportASC does; every value is rounded to the nearest integer
+  // (halves to even) and a value outside the 32-bit range gives -6. A file with the
+  // nominal-variables flag gives -7. The matrix becomes dense.
+  int ImportASC(const std::string& FName, std::string& Comment);
+  // Binary file: the 4096-byte header (format 2), then the cells as little-endian int32, the
+  // column index running fastest, padded to whole 4096-byte records.
+  bool ReadBinaryHeader(const std::string& FName, int& NrColumns, int& NrRows, std::string& DataID,
+                        int& Format) const;
+  void SaveBinary(const std::string& FName) const;
+  // 0, or -1 (cannot open), -2 (not a 2-D integer matrix header), -3 (file too short).
+  int LoadBinary(const std::string& FName);
+  // Sparse entries: "ZEBSPINT" and four little-endian int32 (columns, rows, growth step, entry
+  // count), then column, row and value of every entry. Store needs a sparse matrix; Load makes
+  // this matrix sparse and refuses (false, unchanged) entries out of order, outside the
+  // dimensions or more than the file holds.
+  bool StoreSparseMat(const std::string& FileName) const;
+  bool LoadSparseMat(const std::string& FileName);
+
+ protected:
+  void AssignTo(TPersistent* Dest) override;
+
+ private:
+  [[noreturn]] void RaiseError(std::string_view Problem) const;
+  template <class F>
+  decltype(auto) OnHeap(F&& Allocate) const {
+    try {
+      return Allocate();
+    } catch (const std::bad_alloc&) {
+      RaiseError("not enough memory on heap");
+    } catch (const std::length_error&) {
+      RaiseError("not enough memory on heap");
+    }
+  }
+  void RequireDense(std::string_view Routine) const;
+  std::vector<int32_t> AllocateCells(size_t Cells) const;
+  size_t CellCount() const { return static_cast<size_t>(FNCol) * static_cast<size_t>(FNRow); }
+  TColumnBlock<int32_t> RangeBlock(int LowCol, int HighCol, int LowRow, int HighRow) const;
+  // The cells of a range in either mode, columns outer (zeros included for a sparse matrix).
+  std::vector<int32_t> RangeCells(int LowCol, int HighCol, int LowRow, int HighRow) const;
+  // Replaces the cells by f(cell, other) computed in 64 bits; raises before changing anything
+  // when a result leaves the 32-bit range.
+  template <class F>
+  void ApplyChecked(const int32_t* Other, F&& f, std::string_view Routine);
+  void TakeCells(int Nc, int Nr, std::vector<int32_t>&& Cells);
+  // The products: op(this) · op(B) with op the transpose where the flag says so.
+  bool StoreProduct(bool TransSelf, const TIntMatrix* MatB, bool TransB, TIntMatrix* MatRes) const;
+
+  int SparseGetVal(int Nc, int Nr) const;
+  void SparseSetVal(int Nc, int Nr, int Value);
+  // The first entry not before (Nc, Nr).
+  size_t SparseLowerBound(int Nc, int Nr) const;
+  void ClearSparse();
+  void GrowSparseCapacity();
+  void WidenBox(int Nc, int Nr);
+  void RecomputeBox();
+
+  bool IsValidCell(int Nc, int Nr) const {
+    return static_cast<unsigned>(Nc - 1) < static_cast<unsigned>(FNCol) &&
+           static_cast<unsigned>(Nr - 1) < static_cast<unsigned>(FNRow);
+  }
+  size_t CellIndex(int Nc, int Nr) const {
+    return static_cast<size_t>(Nc - 1) * static_cast<size_t>(FNRow) + static_cast<size_t>(Nr - 1);
+  }
+
+  int FNCol = 1;
+  int FNRow = 1;
+  std::string FDataID;
+  bool FIsSparse = false;
+  int FNumAllocated = 0;
+  int FAllocBy = 1;
+  // Bounding box of the entries; empty: low = INT_MAX, high = 1.
+  int FSparseLowCol = std::numeric_limits<int>::max();
+  int FSparseHighCol = 1;
+  int FSparseLowRow = std::numeric_limits<int>::max();
+  int FSparseHighRow = 1;
+  std::vector<TSpMatElemInt> FSpMat;  // sorted by (colidx, rowidx)
+  std::vector<int32_t> FMat;          // dense, column-major, max(1, FNCol·FNRow) cells
+};
+
 // (end section: integer matrix)
 
 }  // namespace zeb

@@ -18,6 +18,7 @@
 #include "core/filesys.h"
 #include "core/streams.h"
 #include "core/stringl.h"
+#include "numerics/column_major.h"
 #include "numerics/math1.h"
 #include "numerics/matrix.h"
 
@@ -150,25 +151,7 @@ std::optional<TSize> BlockTarget(const TMatrix& m, const TCellBlock& b, bool Adj
 }
 
 // ---------------------------------------------------------------------------------------------
-// Little-endian doubles of the binary files
-
-void PutDoubleLE(uint8_t* p, double v) {
-  const auto bits = std::bit_cast<uint64_t>(v);
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
-
-double GetDoubleLE(const uint8_t* p) {
-  uint64_t bits = 0;
-  for (int i = 0; i < 8; ++i) bits |= uint64_t{p[i]} << (8 * i);
-  return std::bit_cast<double>(bits);
-}
-
-constexpr int kValuesPerRecord = MatrixFileHeaderSize / 8;
-
-bool Is2DMatrixHeader(const TMatrixFileHeader& h) {
-  return h.NrLayers == 0 && h.NrTimeSlots == 0 && h.Format == MatrixFileFormatDouble &&
-         h.NrColumns >= 0 && h.NrRows >= 0;
-}
+// Binary files
 
 // ---------------------------------------------------------------------------------------------
 // ASC
@@ -369,11 +352,8 @@ int TMatrix::ImportASC(const std::string& FName, std::string& Comment, TStr2DArr
         if (!body.ReadName(column[rowsRead])) return ascBadValue;
     }
     if (rowsRead < nr) {
-      // The file ended at a row boundary: keep the rows read, columns stay contiguous.
-      for (int c = 1; c < nc; ++c)
-        std::copy_n(cells.begin() + static_cast<ptrdiff_t>(c) * nr, rowsRead,
-                    cells.begin() + static_cast<ptrdiff_t>(c) * rowsRead);
-      cells.resize(std::max<size_t>(static_cast<size_t>(CellsOf(nc, rowsRead)), 1));
+      // The file ended at a row boundary: keep the rows read.
+      column_major::KeepFirstRows(cells, nc, nr, rowsRead);
       for (TStrArray& column : texts) column.resize(static_cast<size_t>(rowsRead));
     }
     TakeCells(nc, rowsRead, std::move(cells));
@@ -391,37 +371,18 @@ int TMatrix::ImportASC(const std::string& FName, std::string& Comment, TStr2DArr
 bool TMatrix::ReadBinaryHeader(const std::string& FName, int& NrColumns, int& NrRows,
                                std::string& DataID, int& Format) const {
   TMatrixFileHeader header;
-  try {
-    TFileStream file(FName, fmOpenRead);
-    if (!ReadMatrixFileHeader(file, header)) return false;
-  } catch (const EStreamError&) {
-    return false;
-  }
+  if (!column_major::ReadMatrixFileHeader(FName, header)) return false;
   NrColumns = header.NrColumns;
   NrRows = header.NrRows;
   DataID = header.DataID;
   Format = header.Format;
-  return Is2DMatrixHeader(header);
+  return column_major::Is2DMatrixHeader(header, MatrixFileFormatDouble);
 }
 
 void TMatrix::SaveBinary(const std::string& FName) const {
   TFileStream file(FName, fmCreate);
   WriteMatrixFileHeader(file, {FNCol, FNRow, 0, 0, FDataID, MatrixFileFormatDouble});
-  std::array<uint8_t, MatrixFileHeaderSize> record{};
-  int used = 0;
-  for (int r = 1; r <= FNRow; ++r) {
-    for (int c = 1; c <= FNCol; ++c) {
-      PutDoubleLE(&record[8 * used], FMat[CellIndex(c, r)]);
-      if (++used == kValuesPerRecord) {
-        file.WriteBuffer(record.data(), MatrixFileHeaderSize);
-        used = 0;
-      }
-    }
-  }
-  if (used > 0) {
-    std::fill(record.begin() + 8 * used, record.end(), uint8_t{0});
-    file.WriteBuffer(record.data(), MatrixFileHeaderSize);
-  }
+  column_major::WriteCellRecords(file, FMat.data(), FNCol, FNRow);
 }
 
 int TMatrix::LoadBinary(const std::string& FName) {
@@ -432,22 +393,16 @@ int TMatrix::LoadBinary(const std::string& FName) {
     return -1;
   }
   TMatrixFileHeader header;
-  if (!ReadMatrixFileHeader(*file, header) || !Is2DMatrixHeader(header)) return -2;
+  if (!ReadMatrixFileHeader(*file, header) ||
+      !column_major::Is2DMatrixHeader(header, MatrixFileFormatDouble))
+    return -2;
   const int nc = header.NrColumns, nr = header.NrRows;
   const int64_t cells = CellsOf(nc, nr);
   if (cells > (file->Size() - MatrixFileHeaderSize) / 8) return -3;
 
   std::vector<double> data = AllocateCells(static_cast<size_t>(cells));
-  std::array<uint8_t, MatrixFileHeaderSize> record;
   try {
-    int64_t k = 0;  // value number in file order: row-major
-    while (k < cells) {
-      const int n = static_cast<int>(std::min<int64_t>(kValuesPerRecord, cells - k));
-      file->ReadBuffer(record.data(), 8 * n);
-      for (int i = 0; i < n; ++i, ++k)
-        data[static_cast<size_t>(k % nc) * nr + static_cast<size_t>(k / nc)] =
-            GetDoubleLE(&record[8 * i]);
-    }
+    column_major::ReadCellRecords(*file, data.data(), nc, nr);
   } catch (const EStreamError&) {
     return -3;
   }

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   zlib1g-dev libssl-dev libpng-dev libeigen3-dev
+  libopenblas-dev liblapacke-dev
 )
 
 missing=()

@@ -1,0 +1,307 @@
+// TMatrix LU factorisation, inverse, determinant, Cholesky factorisation and balancing.
+// Expected values of the fixed matrices come from numpy 1.24 (linalg.inv, det, cholesky).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "numerics/gemm.h"
+#include "numerics/lu.h"
+#include "numerics/matrix.h"
+#include "platform/random.h"
+
+namespace zeb {
+namespace {
+
+using TRows = std::vector<std::vector<double>>;
+
+// A matrix holding Rows[r][c] at (c + 1, r + 1): the tables below are written row by row.
+std::unique_ptr<TMatrix> FromRows(const TRows& Rows) {
+  auto m = std::make_unique<TMatrix>(nullptr);
+  m->SetName("M");
+  const int n = static_cast<int>(Rows.size());
+  const int cols = n == 0 ? 0 : static_cast<int>(Rows[0].size());
+  m->Resize(cols, n);
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < cols; ++c) m->SetVal(c + 1, r + 1, Rows[r][c]);
+  return m;
+}
+
+TRows RowsOf(const TMatrix& m) {
+  TRows rows(m.NrOfRows(), std::vector<double>(m.NrOfColumns()));
+  for (int r = 1; r <= m.NrOfRows(); ++r)
+    for (int c = 1; c <= m.NrOfColumns(); ++c) rows[r - 1][c - 1] = m.GetVal(c, r);
+  return rows;
+}
+
+void ExpectNear(const TRows& Expected, const TMatrix& Actual, double Tolerance) {
+  ASSERT_EQ(static_cast<int>(Expected.size()), Actual.NrOfRows());
+  for (int r = 1; r <= Actual.NrOfRows(); ++r)
+    for (int c = 1; c <= Actual.NrOfColumns(); ++c)
+      EXPECT_NEAR(Expected[r - 1][c - 1], Actual.GetVal(c, r), Tolerance) << r << "," << c;
+}
+
+// Product of two square matrices, through GetVal.
+TRows Product(const TMatrix& A, const TMatrix& B) {
+  const int n = A.NrOfRows();
+  TRows p(n, std::vector<double>(n, 0.0));
+  for (int r = 1; r <= n; ++r)
+    for (int c = 1; c <= n; ++c)
+      for (int k = 1; k <= n; ++k) p[r - 1][c - 1] += A.GetVal(k, r) * B.GetVal(c, k);
+  return p;
+}
+
+double ColumnNorm(const TMatrix& m) {
+  double largest = 0.0;
+  for (int c = 1; c <= m.NrOfColumns(); ++c) {
+    double sum = 0.0;
+    for (int r = 1; r <= m.NrOfRows(); ++r) sum += std::abs(m.GetVal(c, r));
+    largest = std::max(largest, sum);
+  }
+  return largest;
+}
+
+// Restores the global progress state and the panel width after each test.
+class MatrixLUTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    MathFeedBackProc = nullptr;
+    AbortMathProc = false;
+    lu::BlockSize = 64;
+    lu::SolveColumns = 128;
+    gemm::SetKernelPath(gemm::TKernelPath::Auto);
+  }
+};
+
+struct TInverseCase {
+  TRows A;
+  TRows Inverse;
+  double Det;
+};
+
+const std::vector<TInverseCase> kInverseCases = {
+    {{{2, -1, 0, 3}, {1, 4, -2, 1}, {0, 5, 1, -1}, {3, 1, 1, 2}},
+     {{-0.6785714285714285, 0.16071428571428573, -0.4107142857142857, 0.7321428571428572},
+      {0.10714285714285712, 0.05357142857142858, 0.19642857142857145, -0.08928571428571427},
+      {0.28571428571428575, -0.3571428571428572, 0.3571428571428572, -0.07142857142857145},
+      {0.8214285714285714, -0.08928571428571427, 0.3392857142857143, -0.5178571428571428}},
+     -56.00000000000002},
+    {{{0.5, 7, -3}, {2, -8, 1}, {9, 4, 6}},
+     {{0.18118466898954705, 0.18815331010452957, 0.05923344947735192},
+      {0.010452961672473863, -0.10452961672473866, 0.022648083623693378},
+      {-0.2787456445993031, -0.21254355400696862, 0.06271777003484319}},
+     -286.99999999999983},
+    {{{4}}, {{0.25}}, 4},
+    {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 1},
+    {{{0, 1}, {1, 0}}, {{0, 1}, {1, 0}}, -1},
+    {{{1e-101, 0}, {0, 1e-101}}, {{1e101, 0}, {0, 1e101}}, 0},  // det checked apart
+};
+
+TEST_F(MatrixLUTest, InverseAndDeterminantMatchReference) {
+  for (int blockSize : {64, 2}) {
+    lu::BlockSize = blockSize;
+    for (const TInverseCase& test : kInverseCases) {
+      auto m = FromRows(test.A);
+      if (test.Det != 0) {
+        EXPECT_NEAR(test.Det, m->Determinant(), 1e-13 * std::abs(test.Det));
+      }
+      ASSERT_TRUE(m->Invert());
+      ExpectNear(test.Inverse, *m, 1e-14 * ColumnNorm(*m));
+    }
+  }
+}
+
+TEST_F(MatrixLUTest, SingularityFollowsTheScaleOfTheMatrix) {
+  const TRows singular[] = {
+      {{.1, .2, .3}, {.4, .5, .6}, {.7, .8, .9}}, {{1, 2}, {2, 4}},
+      {{1, 2, 3}, {0, 0, 0}, {4, 5, 6}},          {{0, 0}, {0, 0}},
+      {{1e-200, 2e-200}, {3e-200, 6e-200}},
+  };
+  for (const TRows& rows : singular) {
+    auto m = FromRows(rows);
+    int changes = 0;
+    m->OnChange = [&](TObject*) { ++changes; };
+    EXPECT_EQ(0.0, m->Determinant());
+    EXPECT_FALSE(m->Invert());
+    EXPECT_EQ(rows, RowsOf(*m)) << "a failed inversion must keep the matrix";
+    EXPECT_EQ(0, changes);
+  }
+  auto tiny = FromRows({{1e-101, 0, 0}, {0, 1e-101, 0}, {0, 0, 1e-101}});
+  EXPECT_DOUBLE_EQ(1e-303, tiny->Determinant());
+  // diag(1e-20, 1)·[[1, 0], [1, 1]]·diag(1, 1e20): badly scaled, not singular, det 1.
+  auto rowScaled = FromRows({{1e-20, 0}, {1, 1e20}});
+  EXPECT_DOUBLE_EQ(1e-20 * 1e20, rowScaled->Determinant());
+  EXPECT_TRUE(rowScaled->Invert());
+}
+
+TEST_F(MatrixLUTest, DeterminantNeitherUnderflowsNorOverflowsOnTheWay) {
+  auto m = FromRows({{1e-200, 0, 0, 0}, {0, 1e-200, 0, 0}, {0, 0, 1e200, 0}, {0, 0, 0, -1e200}});
+  EXPECT_DOUBLE_EQ(-1.0, m->Determinant());
+  auto huge = FromRows({{1e200, 0}, {0, 1e200}});
+  EXPECT_EQ(std::numeric_limits<double>::infinity(), huge->Determinant());
+  auto nonSquare = FromRows({{1, 2, 3}, {4, 5, 6}});
+  EXPECT_EQ(0.0, nonSquare->Determinant());
+  EXPECT_FALSE(nonSquare->Invert());
+}
+
+// Random matrices through the recursive and the narrow-block paths, with both product kernels:
+// the residual of A·A⁻¹ must stay at rounding level relative to the condition number.
+TEST_F(MatrixLUTest, RandomInversesHaveSmallResidual) {
+  SetRandSeed(4711);
+  for (auto [blockSize, path] : {std::pair{64, gemm::TKernelPath::Auto},
+                                 {5, gemm::TKernelPath::Auto},
+                                 {64, gemm::TKernelPath::Portable}}) {
+    gemm::SetKernelPath(path);
+    lu::BlockSize = blockSize;
+    lu::SolveColumns = blockSize == 64 ? 128 : 7;
+    for (int n : {1, 7, 33, 130}) {
+      TMatrix a(nullptr);
+      a.Resize(n, n);
+      a.FillRandomUniform(-1, 1);
+      TMatrix inverse(nullptr);
+      inverse.Assign(&a);
+      ASSERT_TRUE(inverse.Invert());
+      const double cond = ColumnNorm(a) * ColumnNorm(inverse);
+      const TRows product = Product(a, inverse);
+      double residual = 0.0;
+      for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+          residual = std::max(residual, std::abs(product[r][c] - (r == c ? 1.0 : 0.0)));
+      EXPECT_LT(residual, 10 * n * std::numeric_limits<double>::epsilon() * cond)
+          << "n=" << n << " block=" << blockSize;
+    }
+  }
+}
+
+TEST_F(MatrixLUTest, LUFactorsReproduceThePermutedMatrix) {
+  auto swap = FromRows({{0, 1}, {1, 0}});
+  TMatrix L(nullptr), U(nullptr);
+  int numPerm = 0;
+  ASSERT_TRUE(swap->LUdecomposition(&L, &U, numPerm));
+  EXPECT_EQ(-1, numPerm);
+  EXPECT_EQ((TRows{{1, 0}, {0, 1}}), RowsOf(L));
+  EXPECT_EQ((TRows{{1, 0}, {0, 1}}), RowsOf(U));
+
+  lu::BlockSize = 2;
+  const TRows rows = kInverseCases[0].A;
+  auto a = FromRows(rows);
+  ASSERT_TRUE(a->LUdecomposition(&L, &U, numPerm));
+  EXPECT_EQ(rows, RowsOf(*a));
+  const TRows lu = Product(L, U);
+  std::vector<bool> used(rows.size(), false);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    EXPECT_EQ(1.0, L.GetVal(r + 1, r + 1));
+    for (size_t c = 0; c < r; ++c) EXPECT_EQ(0.0, U.GetVal(c + 1, r + 1));
+    for (size_t c = r + 1; c < rows.size(); ++c) EXPECT_EQ(0.0, L.GetVal(c + 1, r + 1));
+    bool found = false;
+    for (size_t s = 0; s < rows.size() && !found; ++s) {
+      bool same = !used[s];
+      for (size_t c = 0; c < rows.size(); ++c)
+        same = same && std::abs(lu[r][c] - rows[s][c]) < 1e-13;
+      if (same) used[s] = found = true;
+    }
+    EXPECT_TRUE(found) << "row " << r << " of L·U is no row of the matrix";
+  }
+  double diagonal = numPerm;
+  for (int i = 1; i <= 4; ++i) diagonal *= U.GetVal(i, i);
+  EXPECT_NEAR(kInverseCases[0].Det, diagonal, 1e-12);
+
+  auto singular = FromRows({{1, 2}, {2, 4}});
+  numPerm = 7;
+  EXPECT_FALSE(singular->LUdecomposition(&L, &U, numPerm));
+  EXPECT_EQ(7, numPerm);
+  EXPECT_FALSE(a->LUdecomposition(nullptr, &U, numPerm));
+  EXPECT_THROW(a->LUdecomposition(&L, &L, numPerm), EZEBMatrixError);
+  EXPECT_THROW(a->LUdecomposition(&L, a.get(), numPerm), EZEBMatrixError);
+  EXPECT_THROW(a->LUdecomposition(a.get(), &U, numPerm), EZEBMatrixError);
+}
+
+TEST_F(MatrixLUTest, InvertTicksEveryColumnTwiceAndStopsOnAbort) {
+  auto a = FromRows(kInverseCases[0].A);
+  std::vector<double> counts;
+  MathFeedBackProc = [&](double count) { counts.push_back(count); };
+  AbortMathProc = true;  // a stale flag must not stop the new run
+  const double before = ProcStat;
+  ASSERT_TRUE(a->Invert());
+  EXPECT_EQ(8u, counts.size());
+  EXPECT_EQ(before + 8, ProcStat);
+
+  for (int stopAt : {2, 6}) {
+    auto b = FromRows(kInverseCases[0].A);
+    int calls = 0;
+    MathFeedBackProc = [&](double) { AbortMathProc = ++calls == stopAt; };
+    EXPECT_FALSE(b->Invert());
+    EXPECT_EQ(stopAt, calls);
+    EXPECT_EQ(kInverseCases[0].A, RowsOf(*b));
+  }
+}
+
+TEST_F(MatrixLUTest, CholeskyWritesAllOfMatLAndKeepsItsInput) {
+  const TRows spd = {{4, 2, 0.6, 1}, {2, 5, 1, -1}, {0.6, 1, 3, 0.5}, {1, -1, 0.5, 6}};
+  const TRows expected = {{2, 0, 0, 0},
+                          {1, 2, 0, 0},
+                          {0.3, 0.35, 1.6695807857064, 0},
+                          {0.5, -0.75, 0.36685855829423136, 2.2478689459588783}};
+  auto a = FromRows(spd);
+  TMatrix L(nullptr);
+  L.Resize(4, 4);
+  L.Fill(9);  // stale cells above the diagonal must be cleared
+  ASSERT_TRUE(a->CholeskyDecomp(&L));
+  ExpectNear(expected, L, 1e-14);
+  EXPECT_EQ(spd, RowsOf(*a));
+
+  auto small = FromRows({{4, 2}, {2, 3}});
+  ASSERT_TRUE(small->CholeskyDecomp(&L));
+  ExpectNear({{2, 0}, {1, std::sqrt(2.0)}}, L, 1e-15);
+
+  for (const TRows& refused : {TRows{{1, 2}, {2, 1}}, TRows{{0, 0}, {0, 1}}, TRows{{1, 2, 3}}}) {
+    auto b = FromRows(refused);
+    EXPECT_FALSE(b->CholeskyDecomp(&L));
+    EXPECT_EQ(refused, RowsOf(*b));
+  }
+  ExpectNear({{2, 0}, {1, std::sqrt(2.0)}}, L, 1e-15);  // untouched by the refusals
+  EXPECT_THROW(a->CholeskyDecomp(a.get()), EZEBMatrixError);
+  EXPECT_EQ(spd, RowsOf(*a));
+}
+
+// Off-diagonal row and column sums of index i.
+std::pair<double, double> OffDiagonalSums(const TMatrix& m, int i) {
+  double row = 0, col = 0;
+  for (int j = 1; j <= m.NrOfColumns(); ++j)
+    if (j != i) {
+      row += std::abs(m.GetVal(j, i));
+      col += std::abs(m.GetVal(i, j));
+    }
+  return {row, col};
+}
+
+TEST_F(MatrixLUTest, BalanceEqualisesRowsAndColumnsAsASimilarity) {
+  const TRows rows = {{1, 100, 1e4, 0}, {0.01, 2, 50, 3}, {1e-4, 0.02, 3, 1e3}, {0, 0.5, 1e-3, 4}};
+  auto a = FromRows(rows);
+  const double det = a->Determinant();
+  ASSERT_TRUE(a->Balance());
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(rows[i - 1][i - 1], a->GetVal(i, i));
+    const auto [row, col] = OffDiagonalSums(*a, i);
+    EXPECT_LT(std::max(row / col, col / row), 1.05 * 1.05 * 1.05) << i;
+  }
+  EXPECT_NEAR(det, a->Determinant(), 1e-10 * std::abs(det));
+
+  // Index 2 has a zero row and index 3 a zero column: left alone, no NaN anywhere.
+  const TRows zeros = {{1, 5, 0}, {0, 2, 0}, {7, 3, 4}};
+  auto b = FromRows(zeros);
+  ASSERT_TRUE(b->Balance());
+  for (int c = 1; c <= 3; ++c)
+    for (int r = 1; r <= 3; ++r) EXPECT_TRUE(std::isfinite(b->GetVal(c, r)));
+  EXPECT_EQ(zeros[1], RowsOf(*b)[1]);
+
+  auto nonSquare = FromRows({{1, 2, 3}, {4, 5, 6}});
+  EXPECT_FALSE(nonSquare->Balance());
+  EXPECT_EQ((TRows{{1, 2, 3}, {4, 5, 6}}), RowsOf(*nonSquare));
+}
+
+}  // namespace
+}  // namespace zeb
