@@ -11,6 +11,12 @@ double LastProcStat = 0;
 FeedBackProcType MathFeedBackProc;
 constinit std::atomic<bool> AbortMathProc{false};
 
+bool AdvanceProcStat(double Steps) {
+  const double count = ProcStat.fetch_add(Steps) + Steps;
+  if (MathFeedBackProc) MathFeedBackProc(count);
+  return AbortMathProc.load();
+}
+
 TCSVDelimiters ResolveCSVDelimiter(char c) {
   for (int d = csvBlank; d <= csvTab; ++d) {
     if (CSVDELIMITERS[d] == c) return static_cast<TCSVDelimiters>(d);

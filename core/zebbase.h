@@ -185,6 +185,10 @@ extern double LastProcStat;
 extern FeedBackProcType MathFeedBackProc;
 extern std::atomic<bool> AbortMathProc;
 
+// One step of a long routine's main loop: adds Steps to ProcStat, calls MathFeedBackProc (if
+// assigned) with the new count and returns whether AbortMathProc asks the routine to stop.
+bool AdvanceProcStat(double Steps = 1.0);
+
 // ---------------------------------------------------------------------------------------------
 // Name tables, indexed by the enumeration value. XML bodies spell enumeration values with them.
 

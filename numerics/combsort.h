@@ -66,8 +66,7 @@ constexpr ptrdiff_t NextGap(ptrdiff_t gap) {
 }
 
 inline void TickProgress() {
-  const double count = ProcStat.fetch_add(1.0) + 1.0;
-  if (MathFeedBackProc) MathFeedBackProc(count);
+  AdvanceProcStat();
 }
 
 // Runs the passes; pass(gap) performs one and returns whether it exchanged anything (looked at

@@ -58,6 +58,9 @@ enum TMatXmlTag : uint8_t {
 inline constexpr TNameTable<8> MatXmlTagNames = {"numcols", "numrows", "numplanes", "numtimeslots",
                                                  "cell",    "matrix",  "/matrix",   "invalidtag"};
 
+// The matrix norms of TMatrix::Norm.
+enum TNormType : uint8_t { ntColwise, ntRowwise, ntSpectral, ntFrobenius };
+
 class TMatrix : public TComponent {
  public:
   static constexpr int DefaultPrecision1 = 15;
@@ -345,6 +348,25 @@ class TMatrix : public TComponent {
   // matrix.
   bool Square(TMatrix* MatRes, double Norm, int NThreads);
   bool Square(TMatrix* MatRes, double Norm);
+  // ---- norms and derived matrices ----------------------------------------------------------
+  // ntColwise: the largest column sum of |cells|; ntRowwise: the largest row sum; ntFrobenius:
+  // sqrt(Σ cell²), computed without overflow or underflow of the squares; ntSpectral: the
+  // largest singular value (Golub-Reinsch, at most 29 QR sweeps per value). 0 for an empty
+  // matrix. ntSpectral follows the progress and abort convention of the library: it clears
+  // AbortMathProc, adds 1 to ProcStat per column of the bidiagonal reduction and per singular
+  // value and returns 0 when aborted; a singular value that does not converge, and so a matrix
+  // with NaN or infinite cells, raises EZEBMatrixError "near singular covariance matrix". The
+  // other norms carry NaN and infinity through.
+  double Norm(TNormType nt) const;
+  // Replaces every column by its Order-th forward differences (cell r := cell r+1 - cell r,
+  // Order times) and removes the last Order rows (OnChange from the resize). Nothing happens
+  // unless 1 <= Order <= MaxDiffOrder and Order < NrOfRows.
+  void Diff(int Order);
+  static constexpr int MaxDiffOrder = 10;
+  // HatMat := X·(XᵀX)⁻¹·Xᵀ, NrOfRows x NrOfRows, with X this matrix (which fires no event). False,
+  // HatMat unchanged, for a nil HatMat, when XᵀX is singular (Invert) or on an abort;
+  // EZEBMatrixError when HatMat is this matrix.
+  bool CalcHatMatrix(TMatrix* HatMat) const;
   // (end section: linear algebra)
 
   // (section: persistence)
@@ -548,6 +570,8 @@ class TMatrix : public TComponent {
   void RefuseAliasedResult(const TMatrix* Operand, const TMatrix* MatRes) const;
   // Square: the columns First .. First + Count - 1 (0-based) of the cross-product matrix.
   void SquareColumns(int First, int Count, double Norm, TMatrix& Res) const;
+  // Norm(ntSpectral).
+  double LargestSingularValue() const;
   // (end section: linear algebra state)
 
   // (section: persistence state)

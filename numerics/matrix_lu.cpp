@@ -10,17 +10,6 @@
 
 namespace zeb {
 
-namespace {
-
-// One step of a long routine: ProcStat + 1, MathFeedBackProc, then true when it must stop.
-bool StepAndAskAbort() {
-  ProcStat.fetch_add(1.0);
-  if (MathFeedBackProc) MathFeedBackProc(ProcStat.load());
-  return AbortMathProc.load();
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 // Kernels
 // ---------------------------------------------------------------------------------------------
@@ -159,7 +148,7 @@ TOutcome FactorPanel(TFactors& F, int first, int kb, TRowState& Rows, bool Tick)
     return FactorPanel(F, first + left, kb - left, Rows, Tick);
   }
   for (int j = first; j < first + kb; ++j) {
-    if (Tick && StepAndAskAbort()) return TOutcome::Aborted;
+    if (Tick && AdvanceProcStat()) return TOutcome::Aborted;
     const int pivot = ScaledPivotRow(LU, n, j, Rows.Scales);
     F.Pivots[j] = pivot;
     if (pivot != j) {
@@ -217,7 +206,7 @@ TOutcome Invert(const TFactors& F, double* Inverse, bool Tick) {
   for (int c0 = 0; c0 < n; c0 += SolveColumns) {
     const int nrhs = std::min(SolveColumns, n - c0);
     for (int c = c0; c < c0 + nrhs; ++c)
-      if (Tick && StepAndAskAbort()) return TOutcome::Aborted;
+      if (Tick && AdvanceProcStat()) return TOutcome::Aborted;
     double* X = Inverse + At(0, c0, n);
     for (int c = 0; c < nrhs; ++c) X[At(c0 + c, c, n)] = 1.0;
     SolveUnitLower(n - c0, nrhs, LU + At(c0, c0, n), n, X + c0, n);

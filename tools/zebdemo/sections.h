@@ -18,5 +18,8 @@ void DemoLanguageTables(Report& report);
 void DemoElementaryMath(Report& report);
 // Per-column statistics, a histogram and row distances of the table in data/flowers.asc.
 void DemoVectorsMatrices(Report& report);
+// The linear system of data/system.asc solved and inverted, with its determinant, condition and
+// residual.
+void DemoLinearAlgebra(Report& report);
 
 }  // namespace zebdemo

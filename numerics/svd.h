@@ -1,0 +1,29 @@
+// Singular values of a dense matrix (internal to the numerics library).
+//
+// Golub-Reinsch: Householder reduction to upper bidiagonal form, then implicit-shift QR sweeps
+// on the bidiagonal, one singular value after the other from the last to the first. Only the
+// values are computed; the transformations are not accumulated.
+#pragma once
+
+#include <vector>
+
+namespace zeb::svd {
+
+enum class TOutcome { Done, NotConverged, Aborted };
+
+// At most this many QR sweeps are spent on one singular value.
+inline constexpr int MaxSweepsPerValue = 29;
+
+// sqrt(a² + b²) without intermediate overflow or underflow.
+double Hypot(double a, double b);
+
+// The singular values of the m x n column-major matrix A (leading dimension max(1, m)) into
+// Values: min(m, n) values >= 0, in the order in which they converge (not sorted). A value that
+// has not converged after MaxSweepsPerValue sweeps gives NotConverged; the remaining values are
+// still computed; a matrix with NaN or infinite cells gives NotConverged too. The bidiagonal is
+// scaled to unit size before the sweeps, so matrices with entries near the ends of the double range
+// neither over- nor underflow. With Tick, every column of the reduction and every singular value
+// adds 1 to ProcStat, calls MathFeedBackProc and stops with Aborted when AbortMathProc is set.
+TOutcome SingularValues(const double* A, int m, int n, std::vector<double>& Values, bool Tick);
+
+}  // namespace zeb::svd

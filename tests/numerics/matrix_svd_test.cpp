@@ -1,0 +1,263 @@
+// TMatrix norms (with the singular values behind the spectral norm), Diff and CalcHatMatrix.
+// Expected values come from numpy 1.24 (linalg.norm, linalg.svd, inv, diff).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "numerics/matrix.h"
+#include "numerics/svd.h"
+
+namespace zeb {
+namespace {
+
+using TRows = std::vector<std::vector<double>>;
+
+// A matrix holding Rows[r][c] at (c + 1, r + 1), each cell multiplied by Scale.
+std::unique_ptr<TMatrix> FromRows(const TRows& Rows, double Scale = 1.0) {
+  auto m = std::make_unique<TMatrix>(nullptr);
+  m->SetName("M");
+  const int n = static_cast<int>(Rows.size());
+  m->Resize(n == 0 ? 0 : static_cast<int>(Rows[0].size()), n);
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < m->NrOfColumns(); ++c) m->SetVal(c + 1, r + 1, Rows[r][c] * Scale);
+  return m;
+}
+
+TRows RowsOf(const TMatrix& m) {
+  TRows rows(m.NrOfRows(), std::vector<double>(m.NrOfColumns()));
+  for (int r = 1; r <= m.NrOfRows(); ++r)
+    for (int c = 1; c <= m.NrOfColumns(); ++c) rows[r - 1][c - 1] = m.GetVal(c, r);
+  return rows;
+}
+
+std::vector<double> SortedSingularValues(const TMatrix& m) {
+  std::vector<double> values;
+  EXPECT_EQ(svd::TOutcome::Done,
+            svd::SingularValues(m.Data(), m.NrOfRows(), m.NrOfColumns(), values, false));
+  std::sort(values.rbegin(), values.rend());
+  return values;
+}
+
+class MatrixSvdTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    MathFeedBackProc = nullptr;
+    AbortMathProc = false;
+  }
+};
+
+struct TNormCase {
+  const char* Name;
+  TRows A;
+  double Colwise, Rowwise, Spectral, Frobenius;
+  std::vector<double> SingularValues;  // descending
+};
+
+const TNormCase kNormCases[] = {
+    {"2x2",
+     {{1, -2}, {3, 4}},
+     6,
+     7,
+     5.116672736016927,
+     5.477225575051661,
+     {5.116672736016927, 1.9543950758485487}},
+    {"5x3",
+     {{1.251, 3.972, 2.757},
+      {-2.748, -1.998, 3.736},
+      {-4.947, 3.212, 2.971},
+      {-0.321, -1.97, -2.216},
+      {-2.451, -0.549, 0.045}},
+     11.725,
+     11.13,
+     8.092406161360168,
+     10.453040514606265,
+     {8.092406161360168, 5.75363181386976, 3.267221980521952}},
+    {"3x5",
+     {{0.535, 4.955, 2.927, 1.222, 4.89},
+      {-2.847, -3.398, 1.125, -4.561, -4.643},
+      {0.149, -0.338, 4.172, 1.292, 0.141}},
+     9.674,
+     16.574,
+     10.273556193492757,
+     11.887798156092655,
+     {10.273556193492757, 5.138197052447469, 3.0614897010061464}},
+    {"rank 2",
+     {{-0.031, -2.525, 5.0035, -0.031},
+      {-4.882, -3.076, -1.1709999999999994, -4.882},
+      {1.92, -2.994, 8.868, 1.92},
+      {-1.305, -4.963, 7.968500000000001, -1.305}},
+     23.011000000000003,
+     15.702,
+     14.321144815130609,
+     16.626066747730803,
+     {14.321144815130609, 8.44576264668015, 0, 0}},
+    {"column", {{3}, {-4}, {12}}, 19, 12, 13, 13, {13}},
+    {"zero", {{0, 0}, {0, 0}}, 0, 0, 0, 0, {0, 0}},
+};
+
+// Every norm at the scale of the table and near both ends of the double range, where squares
+// of the cells over- or underflow.
+TEST_F(MatrixSvdTest, NormsMatchNumpyAtAnyScale) {
+  for (const TNormCase& test : kNormCases) {
+    for (double scale : {1.0, 1e200, 1e-200}) {
+      SCOPED_TRACE(testing::Message() << test.Name << " scale " << scale);
+      auto m = FromRows(test.A, scale);
+      auto expectRelative = [scale](double Expected, double Actual) {
+        EXPECT_NEAR(Expected, Actual / scale, 1e-14 * std::max(1.0, Expected));
+      };
+      expectRelative(test.Colwise, m->Norm(ntColwise));
+      expectRelative(test.Rowwise, m->Norm(ntRowwise));
+      expectRelative(test.Frobenius, m->Norm(ntFrobenius));
+      expectRelative(test.Spectral, m->Norm(ntSpectral));
+      const std::vector<double> values = SortedSingularValues(*m);
+      ASSERT_EQ(test.SingularValues.size(), values.size());
+      for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_NEAR(test.SingularValues[i], values[i] / scale, 1e-14 * (1.0 + test.Spectral));
+      EXPECT_EQ(RowsOf(*FromRows(test.A, scale)), RowsOf(*m));  // the matrix is not changed
+    }
+  }
+}
+
+// Larger random matrices of both orientations: the singular values keep the Frobenius norm
+// (Σσ² = Σ cell²) and, for a square matrix, |det| = Πσ (determinant through the LU factors).
+TEST_F(MatrixSvdTest, SingularValuesKeepInvariantsOfLargerMatrices) {
+  for (auto [cols, rows] : {std::pair{45, 60}, std::pair{60, 45}, std::pair{30, 30}}) {
+    SCOPED_TRACE(testing::Message() << cols << " x " << rows);
+    TMatrix m(nullptr);
+    m.Resize(cols, rows);
+    m.FillRandomUniform(-0.5, 0.5);
+    const std::vector<double> values = SortedSingularValues(m);
+    double squares = 0.0, logProduct = 0.0;
+    for (double value : values) {
+      squares += value * value;
+      logProduct += std::log(value);
+    }
+    const double frobenius = m.Norm(ntFrobenius);
+    EXPECT_NEAR(frobenius * frobenius, squares, 1e-12 * squares);
+    EXPECT_EQ(values[0], m.Norm(ntSpectral));
+    if (cols == rows) {
+      EXPECT_NEAR(std::log(std::abs(m.Determinant())), logProduct, 1e-10);
+    }
+  }
+}
+
+TEST(SvdHypot, NeitherOverflowsNorUnderflows) {
+  EXPECT_DOUBLE_EQ(5e300, svd::Hypot(3e300, -4e300));
+  EXPECT_DOUBLE_EQ(5e-300, svd::Hypot(-4e-300, 3e-300));
+  EXPECT_EQ(1e300, svd::Hypot(1e300, 1e-300));
+  EXPECT_EQ(0.0, svd::Hypot(0.0, -0.0));
+}
+
+TEST_F(MatrixSvdTest, SpectralNormTicksAndStopsWithoutErrorOnAbort) {
+  auto m = FromRows(kNormCases[1].A);
+  int calls = 0;
+  MathFeedBackProc = [&](double) { ++calls; };
+  AbortMathProc = true;  // a stale flag must not stop the new run
+  const double before = ProcStat;
+  EXPECT_NEAR(kNormCases[1].Spectral, m->Norm(ntSpectral), 1e-14 * kNormCases[1].Spectral);
+  EXPECT_EQ(6, calls);  // 3 reduction columns, 3 singular values
+  EXPECT_EQ(before + 6, ProcStat);
+
+  for (int stopAt : {2, 5}) {
+    calls = 0;
+    MathFeedBackProc = [&](double) { AbortMathProc = ++calls == stopAt; };
+    EXPECT_EQ(0.0, m->Norm(ntSpectral));
+    EXPECT_EQ(stopAt, calls);
+  }
+}
+
+// The sums carry NaN and infinity through (as numpy does); the singular values cannot be computed.
+TEST_F(MatrixSvdTest, NormsOfNonFiniteCells) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double bad : {nan, inf}) {
+    SCOPED_TRACE(bad);
+    auto m = FromRows({{1, 2}, {3, bad}, {5, 6}});
+    for (TNormType nt : {ntColwise, ntRowwise, ntFrobenius}) {
+      const double norm = m->Norm(nt);
+      EXPECT_TRUE(std::isnan(bad) ? std::isnan(norm) : norm == inf) << int(nt);
+    }
+    EXPECT_THROW(m->Norm(ntSpectral), EZEBMatrixError);
+  }
+}
+
+TEST_F(MatrixSvdTest, NormsOfEmptyMatrixAreZero) {
+  TMatrix m(nullptr);
+  m.Resize(0, 3);
+  for (TNormType nt : {ntColwise, ntRowwise, ntSpectral, ntFrobenius}) EXPECT_EQ(0.0, m.Norm(nt));
+}
+
+TEST_F(MatrixSvdTest, DiffTakesForwardDifferencesAndDropsRows) {
+  const TRows data = {{1, 2}, {4, -1}, {9, 3}, {16, 0.5}, {25, 7}};
+  struct {
+    int Order;
+    TRows Expected;
+  } const cases[] = {
+      {1, {{3, -3}, {5, 4}, {7, -2.5}, {9, 6.5}}},
+      {3, {{0, -13.5}, {0, 15.5}}},
+      {0, data},   // below 1: nothing
+      {5, data},   // not below the row count: nothing
+      {11, data},  // above the largest order: nothing
+  };
+  for (const auto& test : cases) {
+    auto m = FromRows(data);
+    int changes = 0;
+    m->OnChange = [&](TObject*) { ++changes; };
+    m->Diff(test.Order);
+    EXPECT_EQ(test.Expected, RowsOf(*m)) << "order " << test.Order;
+    EXPECT_EQ(test.Expected == data ? 0 : 1, changes);
+  }
+  auto tall = std::make_unique<TMatrix>(nullptr);
+  tall->Resize(1, 12);
+  for (int r = 1; r <= 12; ++r) tall->SetVal(1, r, std::pow(2.0, r));
+  tall->Diff(10);  // the 10th differences of 2^r are 2^r again
+  EXPECT_EQ((TRows{{2}, {4}}), RowsOf(*tall));
+}
+
+TEST_F(MatrixSvdTest, HatMatrixMatchesNumpy) {
+  const TRows X = {{1.98, -2.073, -1.394}, {2.282, 0.059, 2.083},   {0.838, 1.451, -2.451},
+                   {0.247, 0.047, 2.228},  {-0.832, 0.589, -2.644}, {-0.674, -1.062, -2.099}};
+  const TRows expected = {{0.8448732811122271, 0.20153161526761226, -0.0038419437074626054,
+                           -0.12583748277069753, -0.07123981967753751, 0.2636711654946534},
+                          {0.20153161526761218, 0.5661104844064695, 0.17516045168577468,
+                           0.1491055879341356, -0.24203706892557011, -0.3058084514481884},
+                          {-0.003841943707462549, 0.17516045168577465, 0.7722442859372022,
+                           -0.19607859995746066, 0.295891894273522, -0.1385217454058245},
+                          {-0.12583748277069753, 0.1491055879341356, -0.19607859995746066,
+                           0.17377862424802729, -0.20170602233442167, -0.16241899141414548},
+                          {-0.07123981967753747, -0.24203706892557011, 0.295891894273522,
+                           -0.2017060223344217, 0.2980865844579802, 0.13166846790192047},
+                          {0.26367116549465336, -0.3058084514481884, -0.1385217454058245,
+                           -0.16241899141414548, 0.13166846790192047, 0.3449067398380937}};
+  auto x = FromRows(X);
+  int changes = 0;
+  x->OnChange = [&](TObject*) { ++changes; };
+  TMatrix hat(nullptr);
+  ASSERT_TRUE(x->CalcHatMatrix(&hat));
+  ASSERT_EQ(6, hat.NrOfColumns());
+  ASSERT_EQ(6, hat.NrOfRows());
+  for (int r = 0; r < 6; ++r)
+    for (int c = 0; c < 6; ++c) EXPECT_NEAR(expected[r][c], hat.GetVal(c + 1, r + 1), 1e-13);
+  EXPECT_EQ(0, changes);
+  EXPECT_EQ(X, RowsOf(*x));
+}
+
+TEST_F(MatrixSvdTest, HatMatrixRefusesSingularCrossProductAndAliasing) {
+  // The third column is the sum of the first two, so XᵀX is singular.
+  auto x = FromRows({{1, 2, 3}, {4, 5, 9}, {7, 8, 15}, {1, 0, 1}});
+  TMatrix hat(nullptr);
+  hat.Resize(2, 2);
+  hat.Fill(7.0);
+  EXPECT_FALSE(x->CalcHatMatrix(&hat));
+  EXPECT_EQ((TRows{{7, 7}, {7, 7}}), RowsOf(hat));
+  EXPECT_FALSE(x->CalcHatMatrix(nullptr));
+  EXPECT_THROW(x->CalcHatMatrix(x.get()), EZEBMatrixError);
+}
+
+}  // namespace
+}  // namespace zeb
