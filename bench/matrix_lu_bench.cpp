@@ -6,10 +6,9 @@
 #include <lapacke.h>
 
 #include <algorithm>
-#include <chrono>
-#include <random>
 #include <vector>
 
+#include "bench_util.h"
 #include "numerics/matrix.h"
 
 // OpenBLAS: the number of threads of its kernels.
@@ -20,23 +19,12 @@ namespace {
 constexpr int kSize = 1000;
 
 const std::vector<double>& Cells() {
-  static const std::vector<double> cells = [] {
-    std::mt19937_64 generator(20261212);
-    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-    std::vector<double> values(static_cast<size_t>(kSize) * kSize);
-    for (double& v : values) v = uniform(generator);
-    return values;
-  }();
+  static const std::vector<double> cells =
+      zebbench::RandomValues(static_cast<size_t>(kSize) * kSize);
   return cells;
 }
 
-// Wall time of one call.
-template <class F>
-double Seconds(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using zebbench::Seconds;
 
 // Runs ours and the reference alternately on fresh copies of the matrix, so that both meet the
 // same load of the machine, and reports their mean times and ours / reference.

@@ -129,6 +129,20 @@ inline bool ReadMatrixFileHeader(const std::string& FName, TMatrixFileHeader& He
   }
 }
 
+// ReadBinaryHeader of the 2-D matrix classes: the counts, DataID and format code of the named
+// file's header (outputs unchanged when it cannot be read); true for a 2-D file of the given
+// cell format.
+inline bool ReadBinaryHeaderOf(const std::string& FName, int CellFormat, int& NrColumns,
+                               int& NrRows, std::string& DataID, int& Format) {
+  TMatrixFileHeader header;
+  if (!ReadMatrixFileHeader(FName, header)) return false;
+  NrColumns = header.NrColumns;
+  NrRows = header.NrRows;
+  DataID = header.DataID;
+  Format = header.Format;
+  return Is2DMatrixHeader(header, CellFormat);
+}
+
 // ---- cell records of the binary matrix files ----------------------------------------------------
 // The cells follow the header as little-endian values, the column index running fastest, in
 // records of MatrixFileHeaderSize bytes; the last record is padded with zero bytes.

@@ -120,13 +120,8 @@ int TIntMatrix::ImportASC(const std::string& FName, std::string& Comment) {
 
 bool TIntMatrix::ReadBinaryHeader(const std::string& FName, int& NrColumns, int& NrRows,
                                   std::string& DataID, int& Format) const {
-  TMatrixFileHeader header;
-  if (!column_major::ReadMatrixFileHeader(FName, header)) return false;
-  NrColumns = header.NrColumns;
-  NrRows = header.NrRows;
-  DataID = header.DataID;
-  Format = header.Format;
-  return column_major::Is2DMatrixHeader(header, MatrixFileFormatInteger);
+  return column_major::ReadBinaryHeaderOf(FName, MatrixFileFormatInteger, NrColumns, NrRows, DataID,
+                                          Format);
 }
 
 void TIntMatrix::SaveBinary(const std::string& FName) const {

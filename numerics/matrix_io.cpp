@@ -370,13 +370,8 @@ int TMatrix::ImportASC(const std::string& FName, std::string& Comment, TStr2DArr
 
 bool TMatrix::ReadBinaryHeader(const std::string& FName, int& NrColumns, int& NrRows,
                                std::string& DataID, int& Format) const {
-  TMatrixFileHeader header;
-  if (!column_major::ReadMatrixFileHeader(FName, header)) return false;
-  NrColumns = header.NrColumns;
-  NrRows = header.NrRows;
-  DataID = header.DataID;
-  Format = header.Format;
-  return column_major::Is2DMatrixHeader(header, MatrixFileFormatDouble);
+  return column_major::ReadBinaryHeaderOf(FName, MatrixFileFormatDouble, NrColumns, NrRows, DataID,
+                                          Format);
 }
 
 void TMatrix::SaveBinary(const std::string& FName) const {
