@@ -1,10 +1,13 @@
-// Reads arbitrary bytes as the file forms of the integer matrix: the binary matrix file, an ASC
-// table and the sparse entry file. A loader may only make the cells or entries its input holds,
-// and a refused input leaves the matrix as it was.
+// Reads arbitrary bytes as the file and stream forms of the integer matrix: the binary matrix
+// file, an ASC table (with its text columns), the sparse entry file, XML fragments (stream and
+// file), the plain text block file and table, and the binary block stream. A loader may only
+// make the cells or entries its input holds, and a refused input leaves the matrix as it was.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "core/filesys.h"
+#include "fuzz/matrix_input.h"
 #include "fuzz/scratch_file.h"
 #include "fuzz/stream_input.h"
 #include "numerics/matrix.h"
@@ -40,12 +43,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   zeb::TIntMatrix asc(nullptr);
   std::string comment;
-  const int ascCode = asc.ImportASC(path, comment);
+  zeb::TStr2DArray texts = {{"kept"}};
+  const int ascCode = asc.ImportASC(path, comment, texts);
   Check(ascCode <= 0 && ascCode >= -9 && ascCode != -8);
   if (ascCode == zeb::ascOK) {
     Check(CellsOf(asc) <= (bytes + 1) / 2);
+    for (const zeb::TStrArray& column : texts)
+      Check(static_cast<int>(column.size()) == asc.NrOfRows());
   } else {
-    Check(CellsOf(asc) == 1);
+    Check(CellsOf(asc) == 1 && texts == zeb::TStr2DArray{{"kept"}});
+  }
+
+  // XML: a fragment that was read whole holds no more cells than its text can name.
+  const std::string dataID = size > 0 && data[0] % 2 != 0 ? "m1" : "";
+  zeb::TMemoryStream stream;
+  zeb::fuzz::Load(stream, data, size);
+  zeb::TIntMatrix xmlStream(nullptr);
+  if (xmlStream.ReadFromXMLStream(stream, dataID))
+    Check(CellsOf(xmlStream) <= bytes / zeb::TMatrix::XmlMinCellBytes);
+  zeb::TIntMatrix xmlFile(nullptr);
+  if (xmlFile.LoadFromXMLFile(path, dataID))
+    Check(CellsOf(xmlFile) <= bytes / zeb::TMatrix::XmlMinCellBytes);
+
+  // The block forms resize only within the budget of their input.
+  for (const bool adjust : {false, true}) {
+    zeb::TIntMatrix block(nullptr);
+    block.Resize(3, 3);
+    if (!block.LoadFromFile(path, adjust)) Check(CellsOf(block) == 9);
+    Check(CellsOf(block) <= std::max<int64_t>(9, zeb::fuzz::AdjustBudget(bytes)));
+    zeb::TIntMatrix table(nullptr);
+    table.Resize(3, 3);
+    if (table.LoadFromFile(path, adjust, true))
+      Check(CellsOf(table) <= std::max<int64_t>(9, zeb::fuzz::AdjustBudget(bytes)));
+    zeb::TIntMatrix fromStream(nullptr);
+    fromStream.Resize(3, 3);
+    stream.SetPosition(0);
+    if (!fromStream.LoadFromStream(&stream, adjust)) {
+      Check(CellsOf(fromStream) == 9 && stream.Position() == 0);
+    } else {
+      Check(CellsOf(fromStream) <= std::max<int64_t>(9, zeb::fuzz::AdjustBudget(bytes)));
+    }
   }
 
   auto sparse = zeb::TIntMatrix::CreateSparse(nullptr, 1);

@@ -1,22 +1,36 @@
 // Pieces shared by the matrix classes that keep their cells in one column-major buffer
-// (TMatrix, TIntMatrix): block copies, line sorts and the cell records of the binary files.
+// (TMatrix, TIntMatrix): block copies, copies between lines and vectors, per-line statistics,
+// line sorts, the cell records of the binary files, and the ASC, XML, plain text and stream
+// forms. Each piece is written once over the cell type (double or int32_t); TCellForm<T> holds
+// what differs between the types (the text of a cell, its stream image).
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "core/streams.h"
+#include "core/stringl.h"
 #include "numerics/combsort.h"
 #include "numerics/containers.h"
+#include "numerics/math1.h"
+#include "numerics/matrix.h"
+#include "platform/random.h"
 #include "platform/stream.h"
+#include "platform/textfile.h"
 
 namespace zeb::column_major {
 
-// ---- block copies ------------------------------------------------------------------------------
+// ---- block copies -------------------------------------------------------------------------------
 
 // Source bounds of a block copy: each limited to 1 .. Size, then ordered. Empty (Lo > Hi) when
 // the source dimension is 0.
@@ -42,7 +56,7 @@ inline TClipped ClipToAxis(int First, int Count, int Size) {
   return {static_cast<int>(lo - First), static_cast<int>(std::max<int64_t>(hi - lo + 1, 0))};
 }
 
-// ---- line sorts --------------------------------------------------------------------------------
+// ---- line sorts ---------------------------------------------------------------------------------
 
 inline constexpr uint8_t kRowsExchanged = 2;
 inline constexpr uint8_t kColumnsExchanged = 1;
@@ -110,7 +124,7 @@ void KeepFirstRows(std::vector<T>& Cells, int NrCols, int NrRows, int KeptRows) 
   Cells.resize(std::max<size_t>(static_cast<size_t>(std::max(NrCols, 0)) * KeptRows, 1));
 }
 
-// ---- binary matrix files -----------------------------------------------------------------------
+// ---- binary matrix files ------------------------------------------------------------------------
 
 // The header of a binary matrix file of a 2-D matrix with cells of the given format code: no
 // layers, no time slots, no negative count.
@@ -197,6 +211,611 @@ void ReadCellRecords(TStream& Stream, T* Cells, int NrCols, int NrRows) {
       Cells[static_cast<size_t>(k % NrCols) * NrRows + static_cast<size_t>(k / NrCols)] =
           GetLE<T>(&record[sizeof(T) * i]);
   }
+}
+
+// ---- storage access -----------------------------------------------------------------------------
+
+// The one door through which the shared forms below reach the storage of a matrix class (the
+// classes declare it a friend). Cells(m) is the dense column-major buffer.
+struct TStorageAccess {
+  template <class M>
+  static auto* Cells(M& m) {
+    return m.FMat.data();
+  }
+  // A zero-filled buffer of max(1, Count) cells; the matrix's memory error when that fails.
+  template <class M>
+  static auto AllocateCells(const M& m, size_t Count) {
+    return m.AllocateCells(Count);
+  }
+  // The matrix takes over the buffer as its (dense) content; no event.
+  template <class M, class T>
+  static void TakeCells(M& m, int Nc, int Nr, std::vector<T>&& Cells) {
+    m.TakeCells(Nc, Nr, std::move(Cells));
+  }
+  template <class M>
+  static TMatXmlReadState& XmlState(M& m) {
+    return m.FXmlRead;
+  }
+};
+
+template <class M>
+using TCellOf = std::remove_pointer_t<decltype(TStorageAccess::Cells(std::declval<M&>()))>;
+
+// ---- block copies between matrices --------------------------------------------------------------
+
+// The cells Col0 .. Col0+NrCols-1 x Row0 .. Row0+NrRows-1 (inside the matrix) as a buffer of
+// their own, columns outer; read through GetVal, so either storage mode of TIntMatrix serves.
+template <class M>
+std::vector<TCellOf<M>> BlockSnapshot(const M& m, int Col0, int NrCols, int Row0, int NrRows) {
+  std::vector<TCellOf<M>> block =
+      TStorageAccess::AllocateCells(m, static_cast<size_t>(NrCols) * NrRows);
+  size_t k = 0;
+  for (int c = 0; c < NrCols; ++c)
+    for (int r = 0; r < NrRows; ++r) block[k++] = m.GetVal(Col0 + c, Row0 + r);
+  return block;
+}
+
+// CopyFrom: the source block ColLo .. ColHi x RowLo .. RowHi (each bound limited to the source,
+// the pairs ordered) lands with its first cell at (DestCol, DestRow) of the dense matrix Dest;
+// cells outside Dest are skipped. The block is read before anything is written, so Source may
+// be Dest with an overlapping block. Returns the number of cells stored.
+template <class Dest, class Source>
+size_t CopyBlock(Dest& dest, const Source& source, int ColLo, int RowLo, int ColHi, int RowHi,
+                 int DestCol, int DestRow) {
+  LimitSourceRange(ColLo, ColHi, source.NrOfColumns());
+  LimitSourceRange(RowLo, RowHi, source.NrOfRows());
+  const TClipped cols = ClipToAxis(DestCol, ColHi - ColLo + 1, dest.NrOfColumns());
+  const TClipped rows = ClipToAxis(DestRow, RowHi - RowLo + 1, dest.NrOfRows());
+  if (cols.Count <= 0 || rows.Count <= 0) return 0;
+  const auto block =
+      BlockSnapshot(source, ColLo + cols.Skip, cols.Count, RowLo + rows.Skip, rows.Count);
+  auto* cells = TStorageAccess::Cells(dest);
+  const size_t stride = static_cast<size_t>(dest.NrOfRows());
+  for (int c = 0; c < cols.Count; ++c) {
+    auto* to = cells + (DestCol + cols.Skip + c - 1) * stride + (DestRow + rows.Skip - 1);
+    for (int r = 0; r < rows.Count; ++r)
+      to[r] = static_cast<TCellOf<Dest>>(block[static_cast<size_t>(c) * rows.Count + r]);
+  }
+  return static_cast<size_t>(cols.Count) * static_cast<size_t>(rows.Count);
+}
+
+// ---- lines and vectors --------------------------------------------------------------------------
+// A line is a column (Rows false) or a row of a matrix; Line is 1-based.
+
+// CopyFromVec: the vector range (normalised by the vector) goes along row DestRow (dimX) or down
+// column DestCol (dimY) of the dense matrix m; other Dim values store nothing. Returns the
+// number of cells stored.
+template <class M, class Vec>
+size_t CopyVectorToLine(M& m, TDims Dim, const Vec& Source, int First, int Last, int DestCol,
+                        int DestRow) {
+  if (Dim != dimX && Dim != dimY) return 0;
+  Source.MakeValidElemRange(First, Last);
+  const auto values = Source.Elements().subspan(First - 1, Last - First + 1);
+  auto* cells = TStorageAccess::Cells(m);
+  const int64_t nc = m.NrOfColumns(), nr = m.NrOfRows();
+  size_t stored = 0;
+  for (size_t k = 0; k < values.size(); ++k) {
+    const int64_t c = DestCol + (Dim == dimX ? static_cast<int64_t>(k) : 0);
+    const int64_t r = DestRow + (Dim == dimY ? static_cast<int64_t>(k) : 0);
+    if (c < 1 || c > nc || r < 1 || r > nr) continue;
+    cells[(c - 1) * nr + (r - 1)] = values[k];
+    ++stored;
+  }
+  return stored;
+}
+
+// CopyRowToVec / CopyColToVec: DestVec (not resized) is filled with 0 and receives the cells
+// First .. Last (normalised, cut to the vector's size) of line Line (limited to the matrix),
+// from element 1 on. A nil vector: nothing.
+template <class M, class Vec>
+void CopyLineToVector(const M& m, Vec* DestVec, bool Rows, int Line, int First, int Last) {
+  if (DestVec == nullptr) return;
+  DestVec->Fill(0);
+  const int lines = Rows ? m.NrOfRows() : m.NrOfColumns();
+  MakeValidRange(First, Last, Rows ? m.NrOfColumns() : m.NrOfRows());
+  if (lines == 0 || Last < First) return;
+  Line = std::clamp(Line, 1, lines);
+  std::vector<TCellOf<M>> cells(
+      static_cast<size_t>(std::min(Last - First + 1, DestVec->NrOfElem())));
+  for (size_t k = 0; k < cells.size(); ++k) {
+    const int along = First + static_cast<int>(k);
+    cells[k] = Rows ? m.GetVal(along, Line) : m.GetVal(Line, along);
+  }
+  DestVec->CopyFromArray(cells, 1);
+}
+
+// Resizes Dest to the number of values and stores them from element 1 on (a vector cannot be
+// empty: no values leave it at its size).
+template <class Vec, class T>
+void StoreInVector(Vec& Dest, const std::vector<T>& Values) {
+  Dest.Resize(static_cast<int>(Values.size()));
+  Dest.CopyFromArray(Values, 1);
+}
+
+// Line Line (0-based) of a column-major buffer as a block for the statistics.
+template <class T>
+TColumnBlock<T> LineBlock(const T* Cells, int NrCols, int NrRows, bool Rows, int Line) {
+  if (Rows) return {Cells, NrRows, 0, NrCols, Line, 1};
+  return {Cells, NrRows, Line, 1, 0, NrRows};
+}
+
+// MeanVec: the mean of every line.
+template <class T>
+std::vector<double> LineMeans(const T* Cells, int NrCols, int NrRows, bool Rows) {
+  std::vector<double> means(static_cast<size_t>(Rows ? NrRows : NrCols));
+  for (size_t k = 0; k < means.size(); ++k)
+    means[k] = stats::MeanVar(LineBlock(Cells, NrCols, NrRows, Rows, static_cast<int>(k))).Mean;
+  return means;
+}
+
+// EdgeVector: the minimum, maximum, sum or mean of every line, in double. A line without cells
+// (a matrix without rows or columns) reduces to 0.
+template <class T>
+std::vector<double> LineReductions(const T* Cells, int NrCols, int NrRows, bool Rows,
+                                   TEdgeOp EdgeOp) {
+  std::vector<double> edge(static_cast<size_t>(Rows ? NrRows : NrCols));
+  for (size_t k = 0; k < edge.size(); ++k) {
+    const TColumnBlock<T> line = LineBlock(Cells, NrCols, NrRows, Rows, static_cast<int>(k));
+    switch (EdgeOp) {
+      case eopMin:
+        edge[k] = stats::MinMax(line).Min;
+        break;
+      case eopMax:
+        edge[k] = stats::MinMax(line).Max;
+        break;
+      case eopSum:
+        edge[k] = stats::Sum(line);
+        break;
+      case eopMean:
+        edge[k] = line.size() == 0 ? 0 : stats::Sum(line) / static_cast<double>(line.size());
+        break;
+    }
+  }
+  return edge;
+}
+
+// ---- percentiles --------------------------------------------------------------------------------
+
+// The rank percentile of a work array (which it reorders): prob limited to 0 .. 100 (NaN counts
+// as 0), the element of 0-based rank round((n-1)·prob/100) in ascending order, no
+// interpolation. An empty array gives 0.
+double RankPercentile(std::vector<double>& Work, double prob);
+
+// The work array of Percentile: every cell of the block, or (0 < SampleSize < cells) SampleSize
+// cells drawn with replacement, each a uniformly random column and then a uniformly random row
+// of the block, from the platform generator as it stands.
+template <class T>
+std::vector<double> PercentileWork(const TColumnBlock<T>& Block, int SampleSize) {
+  if (SampleSize <= 0 || static_cast<size_t>(SampleSize) >= Block.size())
+    return stats::ValuesOf(Block);
+  std::vector<double> sample(static_cast<size_t>(SampleSize));
+  for (double& x : sample) {
+    const auto c = static_cast<ptrdiff_t>(Block.FirstCol + Random(Block.NrCols));
+    const auto r = static_cast<ptrdiff_t>(Block.FirstRow + Random(Block.NrRows));
+    x = Block.Data[c * Block.Stride + r];
+  }
+  return sample;
+}
+
+// ---- numbers as text ----------------------------------------------------------------------------
+
+// The shortest decimal text that reads back to the same double; NAN, INF and -INF for the values
+// no decimal text stands for.
+std::string ExactNumberText(double x);
+// The integer nearest to x (halves to even); nothing for NaN and values outside the 32-bit range.
+inline std::optional<int32_t> NearestInt32(double x) {
+  const double r = std::nearbyint(x);
+  if (!(r >= INT32_MIN && r <= INT32_MAX)) return std::nullopt;
+  return static_cast<int32_t>(r);
+}
+// A whole token as a number: NAN, INF, +INF, -INF (any case) or a decimal number within the
+// double range.
+std::optional<double> ParseNumberToken(std::string_view Token);
+// A whole token as a decimal integer within the 32-bit range (one leading '+' or '-').
+std::optional<int32_t> ParseIntToken(std::string_view Token);
+// The items of a line separated by white space (bytes up to 32).
+std::vector<std::string_view> SplitAtWhiteSpace(std::string_view Line);
+
+// What differs between the cell types in the text and stream forms.
+template <class T>
+struct TCellForm;
+
+template <>
+struct TCellForm<double> {
+  static constexpr std::string_view ClassName = "TMatrix";
+  static std::string Text(double x) { return ExactNumberText(x); }
+  static std::optional<double> FromToken(std::string_view Token) { return ParseNumberToken(Token); }
+  // The content of an XML cell: ScanFPNum (exponent allowed, '.'), NAN, INF and -INF.
+  static double FromXml(std::string_view Content);
+  // Stream image: a 10-byte extended number (every double exactly); an index is stored as one
+  // and read back rounded, refused beyond the Integer range.
+  static constexpr int StreamBytes = sizeof(TExtendedBytes);
+  static void Put(double x, uint8_t* Out);
+  static double Get(const uint8_t* In);
+  static std::optional<int> Index(const uint8_t* In);
+};
+
+template <>
+struct TCellForm<int32_t> {
+  static constexpr std::string_view ClassName = "TIntMatrix";
+  static std::string Text(int32_t x) { return std::to_string(x); }
+  static std::optional<int32_t> FromToken(std::string_view Token) { return ParseIntToken(Token); }
+  // The content of an XML cell: ScanDecimal (saturating beyond the 32-bit range).
+  static int32_t FromXml(std::string_view Content);
+  // Stream image: a little-endian int32, for the indices as for the cells.
+  static constexpr int StreamBytes = 4;
+  static void Put(int32_t x, uint8_t* Out) { PutLE(Out, x); }
+  static int32_t Get(const uint8_t* In) { return GetLE<int32_t>(In); }
+  static std::optional<int> Index(const uint8_t* In) { return GetLE<int32_t>(In); }
+};
+
+// ---- ASC text -----------------------------------------------------------------------------------
+
+// Writes an ASC file of NrCols x NrRows values: the header (flags FALSE but the nominal-variables
+// flag, which is TRUE when CustData has columns), the count of text columns (with CustData), and
+// one line per row: RowValues(r) (r 1-based, the values separated by tabs), then the row's texts
+// of CustData, quoted (rows missing in a text column are written as ""). 0, -1 when the file
+// cannot be written, -2 without cells.
+int WriteASCTable(const std::string& FName, const std::string& Comment,
+                  const std::string& DefaultComment, int NrCols, int NrRows,
+                  const TStr2DArray& CustData, const std::function<std::string(int)>& RowValues);
+
+// The values and texts of an ASC file (see TMatrix::ImportASC); Cells column-major.
+struct TASCTable {
+  int NrCols = 0;
+  int NrRows = 0;
+  std::vector<double> Cells;
+  TStr2DArray Texts;
+};
+// Reads an ASC file into Table (the codes of TMatrix::ImportASC; Table is complete only on 0).
+// Allocate gives a zero-filled buffer of at least the given number of cells.
+int ReadASCTable(const std::string& FName, std::string& Comment, TASCTable& Table,
+                 const std::function<std::vector<double>(size_t)>& Allocate);
+
+// ---- XML fragments ------------------------------------------------------------------------------
+
+// Writes the envelope and body of a matrix (see TMatrix::WriteToOpenXMLFile) line by line
+// through WriteLine.
+void WriteXmlEnvelopeLines(std::string_view ClassName, bool CreateHeader, std::string_view DataID,
+                           int Indent, const std::function<void(std::string_view)>& WriteLine);
+template <class M>
+void WriteXmlFragment(const M& m, bool CreateHeader, std::string_view DataID, int Indent,
+                      const std::function<void(std::string_view)>& WriteLine) {
+  using T = TCellOf<const M>;
+  WriteXmlEnvelopeLines(TCellForm<std::remove_const_t<T>>::ClassName, CreateHeader, DataID, Indent,
+                        WriteLine);
+  const std::string outer(static_cast<size_t>(std::max(Indent, 0)), ' ');
+  const std::string inner = outer + "  ";
+  WriteLine(inner + "<numcols>" + std::to_string(m.NrOfColumns()) + "</numcols>");
+  WriteLine(inner + "<numrows>" + std::to_string(m.NrOfRows()) + "</numrows>");
+  std::string line;
+  for (int c = 1; c <= m.NrOfColumns(); ++c) {
+    const std::string ix = inner + "<cell ix=\"" + std::to_string(c) + "\" iy=\"";
+    for (int r = 1; r <= m.NrOfRows(); ++r) {
+      line = ix;
+      line += std::to_string(r);
+      line += "\">";
+      line += TCellForm<std::remove_const_t<T>>::Text(m.GetVal(c, r));
+      line += "</cell>";
+      WriteLine(line);
+    }
+  }
+  WriteLine(outer + "</matrix>");
+}
+
+template <class M>
+void WriteXmlToStream(const M& m, TStream& OutStream, bool CreateHeader,
+                      const std::string& DataID) {
+  WriteXmlFragment(m, CreateHeader, DataID, 0,
+                   [&](std::string_view line) { WriteLnStream(OutStream, line); });
+}
+
+template <class M>
+void WriteXmlToFile(const M& m, TTextFile& f, bool CreateHeader, const std::string& DataID,
+                    int Indent) {
+  WriteXmlFragment(m, CreateHeader, DataID, Indent,
+                   [&](std::string_view line) { f.WriteLn(line); });
+}
+
+template <class M>
+void SaveXmlFile(const M& m, const std::string& FName, const std::string& DataID) {
+  TTextFile f(FName);
+  f.Rewrite();
+  WriteXmlToFile(m, f, true, DataID, 0);
+  f.Close();
+}
+
+// The reader side: the readers find the envelope and hand its tags to a matrix through its
+// BeginXmlRead and ProcessXmlTag (see TMatrix::ReadFromXMLStream).
+struct TXmlFragmentTarget {
+  std::function<void(int64_t InputBytes)> Begin;
+  std::function<int(TMatXmlTag, std::string_view Attributes, std::string_view Content)> Process;
+};
+template <class M>
+TXmlFragmentTarget XmlTargetOf(M& m) {
+  return {[&m](int64_t InputBytes) { m.BeginXmlRead(InputBytes); },
+          [&m](TMatXmlTag Tag, std::string_view Attributes, std::string_view Content) {
+            return m.ProcessXmlTag(Tag, Attributes, Content);
+          }};
+}
+bool ReadXmlFragment(TStream& InStream, std::string_view DataID, const TXmlFragmentTarget& Target);
+bool ReadXmlFragment(TTextFile& f, std::string_view DataID, const TXmlFragmentTarget& Target);
+bool LoadXmlFile(const std::string& FName, std::string_view DataID,
+                 const TXmlFragmentTarget& Target);
+
+template <class M>
+void BeginXmlRead(M& m, int64_t InputBytes) {
+  TStorageAccess::XmlState(m) = {m.NrOfColumns(), m.NrOfRows(), true,
+                                 InputBytes < 0 ? -1 : InputBytes / TMatrix::XmlMinCellBytes};
+}
+
+// The column (ix) or row (iy) attribute of a cell tag, read with ScanDecimal.
+int XmlAttributeInt(std::string_view Attributes, std::string_view Name);
+
+// ProcessXmlTag of the matrix classes (see TMatrix::ProcessXmlTag).
+template <class M>
+int ProcessXmlTag(M& m, TMatXmlTag Tag, std::string_view Attributes, std::string_view Content) {
+  using T = TCellOf<M>;
+  TMatXmlReadState& state = TStorageAccess::XmlState(m);
+  // At the first cell (or at the end of a fragment without cells) the storage takes the counts.
+  const auto applyCounts = [&] {
+    const int64_t cells = int64_t{state.NumCols} * state.NumRows;
+    if (state.CellLimit >= 0 && cells > state.CellLimit) return false;
+    TStorageAccess::TakeCells(m, state.NumCols, state.NumRows,
+                              TStorageAccess::AllocateCells(m, static_cast<size_t>(cells)));
+    state.FirstCell = false;
+    m.Changed();
+    return true;
+  };
+  const auto count = [&] {
+    int pos = 1;
+    return std::max(ScanDecimal(Content, pos), 0);
+  };
+  switch (Tag) {
+    case xmlMatNumCols:
+      state.NumCols = count();
+      return 0;
+    case xmlMatNumRows:
+      state.NumRows = count();
+      return 0;
+    case xmlMatNumLayers:
+    case xmlMatNumTimeSlots:
+    case xmlMatBegin:
+      return 0;
+    case xmlMatCell:
+      if (state.FirstCell && !applyCounts()) return -1;
+      m.SetVal(XmlAttributeInt(Attributes, "ix"), XmlAttributeInt(Attributes, "iy"),
+               TCellForm<T>::FromXml(Content));
+      return 0;
+    case xmlMatEnd:
+      if (state.FirstCell && !applyCounts()) return -1;
+      state.FirstCell = true;  // ready for the next fragment
+      return 1;
+    default:
+      return -1;
+  }
+}
+
+// ---- plain text block file and binary block stream ----------------------------------------------
+
+// A block of cells as the block file and stream store it: low bounds from 1, an empty dimension
+// written as High = Low - 1.
+struct TCellBlock {
+  int LoC = 1, LoR = 1, HiC = 0, HiR = 0;
+
+  int Cols() const { return HiC - LoC + 1; }
+  int Rows() const { return HiR - LoR + 1; }
+  int64_t Cells() const { return int64_t{std::max(Cols(), 0)} * std::max(Rows(), 0); }
+  bool IsValid() const { return LoC >= 1 && LoR >= 1 && HiC >= LoC - 1 && HiR >= LoR - 1; }
+};
+
+template <class M>
+TCellBlock NormalizedBlock(const M& m, int LoC, int LoR, int HiC, int HiR) {
+  m.MakeValidColRange(LoC, HiC);
+  m.MakeValidRowRange(LoR, HiR);
+  return {LoC, LoR, HiC, HiR};
+}
+
+// The size a block loader ends with: the block's far corner when adjusting (within the budget
+// of TMatrix::MaxAdjustCells for an input of InputBytes), the current size otherwise; nothing
+// when the block does not fit it.
+struct TSize {
+  int Cols, Rows;
+};
+std::optional<TSize> BlockTarget(TSize Current, const TCellBlock& Block, bool Adjust,
+                                 int64_t InputBytes);
+// Whether a loader may make a matrix of Cells cells from an input of InputBytes bytes.
+bool WithinAdjustBudget(int64_t Cells, int64_t InputBytes);
+
+// The block file: its block line read and checked (against the bytes of the file too), and
+// the target size; nothing when the file cannot be opened or does not hold a valid block.
+struct TBlockFileStart {
+  TCellBlock Block;
+  TSize Target;
+};
+std::optional<TBlockFileStart> StartBlockFile(TTextFile& f, int64_t FileBytes, TSize Current,
+                                              bool Adjust);
+int64_t FileSizeOf(const std::string& FileName);
+bool IsExistingFile(const std::string& FileName);
+
+// Stores the cells of a loaded block into the dense matrix m (resized first when adjusting);
+// a missing value leaves its cell unchanged. OnChange once (and from Resize).
+template <class M, class Value>
+void StoreBlock(M& m, const TCellBlock& Block, bool Adjust, TSize Target,
+                const std::vector<Value>& Values) {
+  if (Adjust) m.Resize(Target.Cols, Target.Rows);
+  auto* cells = TStorageAccess::Cells(m);
+  const size_t stride = static_cast<size_t>(m.NrOfRows());
+  auto value = Values.begin();
+  for (int c = Block.LoC; c <= Block.HiC; ++c) {
+    for (int r = Block.LoR; r <= Block.HiR; ++r, ++value) {
+      auto& cell = cells[(c - 1) * stride + (r - 1)];
+      if constexpr (std::is_same_v<Value, TCellOf<M>>) {
+        cell = *value;
+      } else if (*value) {
+        cell = **value;
+      }
+    }
+  }
+  m.Changed();
+}
+
+// StoreOnFile: line 1 the block, then one value per line, columns outer, rows inner.
+template <class M>
+bool StoreBlockFile(const M& m, int LoC, int LoR, int HiC, int HiR, const std::string& FileName) {
+  using T = std::remove_const_t<TCellOf<const M>>;
+  const TCellBlock b = NormalizedBlock(m, LoC, LoR, HiC, HiR);
+  try {
+    TTextFile f(FileName);
+    f.Rewrite();
+    f.WriteLn(std::to_string(b.LoC) + ' ' + std::to_string(b.LoR) + ' ' + std::to_string(b.HiC) +
+              ' ' + std::to_string(b.HiR));
+    for (int c = b.LoC; c <= b.HiC; ++c)
+      for (int r = b.LoR; r <= b.HiR; ++r) f.WriteLn(TCellForm<T>::Text(m.GetVal(c, r)));
+    f.Close();
+  } catch (const EInOutError&) {
+    return false;
+  }
+  return true;
+}
+
+// LoadFromFile (see TMatrix::LoadFromFile).
+template <class M>
+bool LoadBlockFile(M& m, const std::string& FileName, bool Adjust) {
+  using T = TCellOf<M>;
+  if (!IsExistingFile(FileName)) return false;
+  std::optional<TBlockFileStart> start;
+  std::vector<std::optional<T>> values;
+  try {
+    TTextFile f(FileName);
+    f.Reset();
+    start = StartBlockFile(f, FileSizeOf(FileName), {m.NrOfColumns(), m.NrOfRows()}, Adjust);
+    if (!start) return false;
+    values.resize(static_cast<size_t>(start->Block.Cells()));
+    for (auto& value : values) {
+      if (f.Eof()) return false;
+      const std::string line = f.ReadLn();
+      value = TCellForm<T>::FromToken(StripLTBlanks(line));
+    }
+  } catch (const EInOutError&) {
+    return false;
+  }
+  StoreBlock(m, start->Block, Adjust, start->Target, values);
+  return true;
+}
+
+// LoadFromFile with AutoDetect: the lines holding a digit as rows, their items (separated by
+// white space) as columns (see TMatrix::LoadFromFile).
+template <class M>
+bool LoadTableFile(M& m, const std::string& FileName, bool Adjust) {
+  using T = TCellOf<M>;
+  if (!IsExistingFile(FileName)) return false;
+  try {
+    TTextFile f(FileName);
+    f.Reset();
+    const auto isRow = [](const std::string& line) { return StringContains(line, "//dig"); };
+    int rows = 0;
+    size_t cols = 0;
+    while (!f.Eof()) {
+      const std::string line = f.ReadLn();
+      if (!isRow(line)) continue;
+      ++rows;
+      cols = std::max(cols, SplitAtWhiteSpace(line).size());
+    }
+    // Items are separated, so a line cannot hold more than INT_MAX of them in any real file.
+    const int nc = static_cast<int>(std::min<size_t>(cols, INT32_MAX));
+    TSize size{m.NrOfColumns(), m.NrOfRows()};
+    std::vector<T> cells;
+    if (Adjust) {
+      if (!WithinAdjustBudget(int64_t{nc} * rows, FileSizeOf(FileName))) return false;
+      size = {nc, rows};
+      cells = TStorageAccess::AllocateCells(m, static_cast<size_t>(nc) * rows);
+    } else {
+      const size_t n = static_cast<size_t>(size.Cols) * size.Rows;
+      cells = TStorageAccess::AllocateCells(m, n);
+      std::copy_n(TStorageAccess::Cells(m), n, cells.begin());
+    }
+    f.Reset();
+    for (int r = 0; r < size.Rows && !f.Eof();) {
+      const std::string line = f.ReadLn();
+      if (!isRow(line)) continue;
+      const std::vector<std::string_view> items = SplitAtWhiteSpace(line);
+      const size_t n = std::min(items.size(), static_cast<size_t>(size.Cols));
+      for (size_t c = 0; c < n; ++c)
+        if (const auto value = TCellForm<T>::FromToken(items[c]))
+          cells[c * static_cast<size_t>(size.Rows) + static_cast<size_t>(r)] = *value;
+      ++r;
+    }
+    TStorageAccess::TakeCells(m, size.Cols, size.Rows, std::move(cells));
+  } catch (const EInOutError&) {
+    return false;
+  }
+  m.Changed();
+  return true;
+}
+
+// SaveToStream: the four block indices, then the cells of the block (columns outer, rows inner),
+// each as TCellForm<T> stores it. A nil stream writes nothing.
+template <class M>
+void SaveBlockStream(const M& m, TStream* OutStream, int LoC, int LoR, int HiC, int HiR) {
+  using T = std::remove_const_t<TCellOf<const M>>;
+  using Form = TCellForm<T>;
+  if (OutStream == nullptr) return;
+  const TCellBlock b = NormalizedBlock(m, LoC, LoR, HiC, HiR);
+  std::array<uint8_t, 4 * Form::StreamBytes> indices;
+  int k = 0;
+  for (const int index : {b.LoC, b.LoR, b.HiC, b.HiR})
+    Form::Put(T(index), &indices[Form::StreamBytes * k++]);
+  OutStream->WriteBuffer(indices.data(), static_cast<int64_t>(indices.size()));
+  std::vector<uint8_t> column(static_cast<size_t>(std::max(b.Rows(), 0)) * Form::StreamBytes);
+  for (int c = b.LoC; c <= b.HiC; ++c) {
+    for (int r = b.LoR; r <= b.HiR; ++r)
+      Form::Put(m.GetVal(c, r), &column[static_cast<size_t>(r - b.LoR) * Form::StreamBytes]);
+    OutStream->WriteBuffer(column.data(), static_cast<int64_t>(column.size()));
+  }
+}
+
+template <class M>
+void SaveBlockStream(const M& m, TMemoryStream*& OutStream, int LoC, int LoR, int HiC, int HiR) {
+  if (OutStream == nullptr) OutStream = new TMemoryStream();
+  SaveBlockStream(m, static_cast<TStream*>(OutStream), LoC, LoR, HiC, HiR);
+}
+
+// LoadFromStream (see TMatrix::LoadFromStream).
+template <class M>
+bool LoadBlockStream(M& m, TStream* InStream, bool Adjust) {
+  using T = TCellOf<M>;
+  using Form = TCellForm<T>;
+  if (InStream == nullptr) return false;
+  const int64_t start = InStream->Position();
+  const auto fail = [&] {
+    InStream->SetPosition(start);
+    return false;
+  };
+  std::array<uint8_t, 4 * Form::StreamBytes> image;
+  if (InStream->Read(image.data(), static_cast<int64_t>(image.size())) !=
+      static_cast<int64_t>(image.size()))
+    return fail();
+  std::array<int, 4> bounds{};
+  for (int k = 0; k < 4; ++k) {
+    const std::optional<int> index = Form::Index(&image[Form::StreamBytes * k]);
+    if (!index) return fail();
+    bounds[k] = *index;
+  }
+  const TCellBlock block{bounds[0], bounds[1], bounds[2], bounds[3]};
+  const int64_t bytesLeft = InStream->Size() - InStream->Position();
+  if (!block.IsValid() || block.Cells() > bytesLeft / Form::StreamBytes) return fail();
+  const std::optional<TSize> target =
+      BlockTarget({m.NrOfColumns(), m.NrOfRows()}, block, Adjust, bytesLeft);
+  if (!target) return fail();
+  std::vector<uint8_t> bytes(static_cast<size_t>(block.Cells() * Form::StreamBytes));
+  if (InStream->Read(bytes.data(), static_cast<int64_t>(bytes.size())) !=
+      static_cast<int64_t>(bytes.size()))
+    return fail();
+  std::vector<T> values(static_cast<size_t>(block.Cells()));
+  for (size_t k = 0; k < values.size(); ++k) values[k] = Form::Get(&bytes[k * Form::StreamBytes]);
+  StoreBlock(m, block, Adjust, *target, values);
+  return true;
 }
 
 }  // namespace zeb::column_major

@@ -7,6 +7,7 @@
 #include "numerics/column_major.h"
 #include "numerics/math1.h"
 #include "numerics/matrix.h"
+#include "numerics/vector.h"
 
 namespace zeb {
 
@@ -22,8 +23,29 @@ bool EntryLess(const TSpMatElemInt& a, const TSpMatElemInt& b) {
 }
 
 using column_major::ClipToAxis;
-using column_major::LimitSourceRange;
 using column_major::TClipped;
+
+// The cells of op(A)·op(B), Rows x Cols column-major, into Cells; a(r, k) and b(k, c) give the
+// operands' cells. Every sum is exact in 64 bits (each product of two 32-bit numbers fits);
+// false when a sum leaves 64 bits or a cell 32 bits.
+template <class A, class B>
+bool ExactProduct(int Rows, int Inner, int Cols, A a, B b, std::vector<int32_t>& Cells) {
+  for (int c = 1; c <= Cols; ++c) {
+    for (int r = 1; r <= Rows; ++r) {
+      int64_t sum = 0;
+      for (int k = 1; k <= Inner; ++k)
+        if (__builtin_add_overflow(sum, int64_t{a(r, k)} * b(k, c), &sum)) return false;
+      if (!FitsInt32(sum)) return false;
+      Cells[static_cast<size_t>(c - 1) * Rows + (r - 1)] = static_cast<int32_t>(sum);
+    }
+  }
+  return true;
+}
+
+// Cell (r, k) of op(m) in matrix terms (row r, column k), op the transpose when Transposed.
+auto OperandOf(const TIntMatrix& m, bool Transposed) {
+  return [&m, Transposed](int r, int k) { return Transposed ? m.GetVal(r, k) : m.GetVal(k, r); };
+}
 
 }  // namespace
 
@@ -497,22 +519,35 @@ bool TIntMatrix::StoreProduct(bool TransSelf, const TIntMatrix* MatB, bool Trans
   const int aRows = TransSelf ? FNCol : FNRow, inner = TransSelf ? FNRow : FNCol;
   const int bRows = TransB ? MatB->FNCol : MatB->FNRow, bCols = TransB ? MatB->FNRow : MatB->FNCol;
   if (inner != bRows) return false;
-  const auto a = [&](int r, int k) { return TransSelf ? GetVal(r, k) : GetVal(k, r); };
   const auto b = [&](int k, int c) { return TransB ? MatB->GetVal(k, c) : MatB->GetVal(c, k); };
   std::vector<int32_t> cells = AllocateCells(static_cast<size_t>(bCols) * aRows);
-  for (int c = 1; c <= bCols; ++c) {
-    for (int r = 1; r <= aRows; ++r) {
-      int64_t sum = 0;  // each product of two 32-bit numbers fits; the sum is checked
-      for (int k = 1; k <= inner; ++k)
-        if (__builtin_add_overflow(sum, int64_t{a(r, k)} * b(k, c), &sum) != 0)
-          RaiseError("Multiply: result exceeds the integer range");
-      if (!FitsInt32(sum)) RaiseError("Multiply: result exceeds the integer range");
-      cells[static_cast<size_t>(c - 1) * aRows + (r - 1)] = static_cast<int32_t>(sum);
-    }
-  }
+  if (!ExactProduct(aRows, inner, bCols, OperandOf(*this, TransSelf), b, cells))
+    RaiseError("Multiply: result exceeds the integer range");
   MatRes->TakeCells(bCols, aRows, std::move(cells));
   MatRes->Changed();
   return true;
+}
+
+bool TIntMatrix::StoreVectorProduct(bool TransSelf, const TIntVector* VecB,
+                                    TIntVector* VecRes) const {
+  RequireDense("Multiply");
+  const int rows = TransSelf ? FNCol : FNRow, inner = TransSelf ? FNRow : FNCol;
+  if (VecB == nullptr || VecRes == nullptr || VecB->NrOfElem() != inner || rows < 1) return false;
+  // Computed aside first, so VecRes may be VecB.
+  std::vector<int32_t> result = AllocateCells(static_cast<size_t>(rows));
+  const auto b = [VecB](int k, int) { return VecB->GetVal(k); };
+  if (!ExactProduct(rows, inner, 1, OperandOf(*this, TransSelf), b, result))
+    RaiseError("Multiply: result exceeds the integer range");
+  column_major::StoreInVector(*VecRes, result);
+  return true;
+}
+
+bool TIntMatrix::Multiply(const TIntVector* VecB, TIntVector* VecRes) const {
+  return StoreVectorProduct(false, VecB, VecRes);
+}
+
+bool TIntMatrix::TransposeAndMultiply(const TIntVector* VecB, TIntVector* VecRes) const {
+  return StoreVectorProduct(true, VecB, VecRes);
 }
 
 bool TIntMatrix::Multiply(const TIntMatrix* MatB, TIntMatrix* MatRes) const {
@@ -535,20 +570,31 @@ void TIntMatrix::CopyFrom(const TIntMatrix* MatSource, int SourceColLo, int Sour
                           int SourceColHi, int SourceRowHi, int DestCol, int DestRow) {
   if (MatSource == nullptr) return;
   RequireDense("CopyFrom");
-  LimitSourceRange(SourceColLo, SourceColHi, MatSource->FNCol);
-  LimitSourceRange(SourceRowLo, SourceRowHi, MatSource->FNRow);
-  const TClipped cols = ClipToAxis(DestCol, SourceColHi - SourceColLo + 1, FNCol);
-  const TClipped rows = ClipToAxis(DestRow, SourceRowHi - SourceRowLo + 1, FNRow);
-  if (cols.Count > 0 && rows.Count > 0) {
-    // Either mode of source, and an overlapping copy within this matrix, read from a snapshot.
-    const int c0 = SourceColLo + cols.Skip, r0 = SourceRowLo + rows.Skip;
-    const std::vector<int32_t> block =
-        MatSource->RangeCells(c0, c0 + cols.Count - 1, r0, r0 + rows.Count - 1);
-    for (int c = 0; c < cols.Count; ++c)
-      std::copy_n(block.begin() + static_cast<ptrdiff_t>(c) * rows.Count, rows.Count,
-                  &FMat[CellIndex(DestCol + cols.Skip + c, DestRow + rows.Skip)]);
-  }
+  column_major::CopyBlock(*this, *MatSource, SourceColLo, SourceRowLo, SourceColHi, SourceRowHi,
+                          DestCol, DestRow);
   Changed();
+}
+
+void TIntMatrix::CopyFromVec(TDims Dim, const TIntVector* VecSource, int Source1stElem,
+                             int SourceLastElem, int DestCol, int DestRow) {
+  if (VecSource == nullptr || (Dim != dimX && Dim != dimY)) return;
+  RequireDense("CopyFromVec");
+  column_major::CopyVectorToLine(*this, Dim, *VecSource, Source1stElem, SourceLastElem, DestCol,
+                                 DestRow);
+  Changed();
+}
+
+void TIntMatrix::CopyFromVec(const TIntVector* VecSource, int Source1stElem, int SourceLastElem,
+                             int DestCol, int DestRow) {
+  CopyFromVec(dimY, VecSource, Source1stElem, SourceLastElem, DestCol, DestRow);
+}
+
+void TIntMatrix::CopyRowToVec(TIntVector* DestVec, int Row, int FirstCol, int LastCol) const {
+  column_major::CopyLineToVector(*this, DestVec, true, Row, FirstCol, LastCol);
+}
+
+void TIntMatrix::CopyColToVec(TIntVector* DestVec, int Col, int FirstRow, int LastRow) const {
+  column_major::CopyLineToVector(*this, DestVec, false, Col, FirstRow, LastRow);
 }
 
 void TIntMatrix::CopyToArray(TInt2DArray& DestArray, int LowCol, int HighCol, int LowRow,
@@ -672,14 +718,30 @@ bool TIntMatrix::Quartiles(int LowCol, int LowRow, int HighCol, int HighRow, dou
 }
 
 double TIntMatrix::Percentile(double prob, int LowCol, int LowRow, int HighCol, int HighRow) const {
+  return Percentile(prob, LowCol, LowRow, HighCol, HighRow, 0);
+}
+
+double TIntMatrix::Percentile(double prob, int LowCol, int LowRow, int HighCol, int HighRow,
+                              int SampleSize) const {
   RequireDense("Percentile");
-  std::vector<double> work =
-      OnHeap([&] { return stats::ValuesOf(RangeBlock(LowCol, HighCol, LowRow, HighRow)); });
-  const int n = static_cast<int>(work.size());
-  if (n == 0) return 0;
-  prob = prob > 0 ? std::min(prob, 100.0) : 0.0;
-  const int rank = static_cast<int>(std::nearbyint((n - 1) * prob / 100));
-  return QuickSelect(work, rank, 0, n - 1);
+  std::vector<double> work = OnHeap([&] {
+    return column_major::PercentileWork(RangeBlock(LowCol, HighCol, LowRow, HighRow), SampleSize);
+  });
+  return column_major::RankPercentile(work, prob);
+}
+
+void TIntMatrix::MeanVec(TDims Dim, TVector* Means) const {
+  if (Means == nullptr || (Dim != dimX && Dim != dimY)) return;
+  RequireDense("MeanVec");
+  column_major::StoreInVector(*Means,
+                              column_major::LineMeans(FMat.data(), FNCol, FNRow, Dim == dimY));
+}
+
+void TIntMatrix::EdgeVector(TOrientation Orient, TEdgeOp EdgeOp, TVector* DestVec) const {
+  if (DestVec == nullptr) return;
+  RequireDense("EdgeVector");
+  column_major::StoreInVector(
+      *DestVec, column_major::LineReductions(FMat.data(), FNCol, FNRow, Orient == orVert, EdgeOp));
 }
 
 int TIntMatrix::CountValues(int LowCol, int HighCol, int LowRow, int HighRow, int RangeLow,

@@ -1,6 +1,7 @@
-// The file forms of TIntMatrix: ASC text, binary matrix files (format 2) and the sparse entry
-// file. Every reader treats its input as untrusted: counts are checked against the bytes the
-// input has before anything is allocated, and the matrix changes only once the input was read.
+// The file forms of TIntMatrix: ASC text, binary matrix files (format 2), the sparse entry file,
+// and the XML, plain text and stream forms it shares with TMatrix (numerics/column_major.h).
+// Every reader treats its input as untrusted: counts are checked against the bytes the input
+// has before anything is allocated, and the matrix changes only once the input was read.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -24,93 +25,48 @@ constexpr std::string_view kSparseMagic = "ZEBSPINT";
 constexpr int kSparseHeaderBytes = 8 + 4 * 4;
 constexpr int kSparseEntryBytes = 3 * 4;
 
-bool IsExistingFile(const std::string& FileName) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(FileName, error);
-}
-
-// A value read from text as the integer nearest to it (halves to even); nothing for a value
-// outside the 32-bit range.
-std::optional<int32_t> NearestInt32(double x) {
-  const double r = std::nearbyint(x);
-  if (!(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max()))
-    return std::nullopt;
-  return static_cast<int32_t>(r);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // ASC
 
 int TIntMatrix::ExportAsASC(const std::string& FName, const std::string& Comment) const {
+  return ExportAsASC(FName, Comment, TStr2DArray{});
+}
+
+int TIntMatrix::ExportAsASC(const std::string& FName, const std::string& Comment,
+                            const TStr2DArray& CustData) const {
   RequireDense("ExportAsASC");
-  if (FNCol == 0 || FNRow == 0) return -2;
-  TASCHeader header;
-  header.Comment = Comment;
-  header.DefaultComment = std::string(kASCDefaultComment) + FName;
-  header.NrColumns = FNCol;
-  header.NrRows = FNRow;
-  try {
-    TTextFile f(FName);
-    f.Rewrite();
-    WriteASCHeader(f, header);
-    std::string line;
-    for (int r = 1; r <= FNRow; ++r) {
-      line.clear();
-      for (int c = 1; c <= FNCol; ++c) {
-        if (c > 1) line += '\t';
-        line += std::to_string(FMat[CellIndex(c, r)]);
-      }
-      f.WriteLn(line);
-    }
-    f.Close();
-  } catch (const EInOutError&) {
-    return -1;
-  }
-  return 0;
+  return column_major::WriteASCTable(FName, Comment, std::string(kASCDefaultComment) + FName, FNCol,
+                                     FNRow, CustData, [&](int r) {
+                                       std::string line;
+                                       for (int c = 1; c <= FNCol; ++c) {
+                                         if (c > 1) line += '\t';
+                                         line += std::to_string(FMat[CellIndex(c, r)]);
+                                       }
+                                       return line;
+                                     });
 }
 
 int TIntMatrix::ImportASC(const std::string& FName, std::string& Comment) {
-  if (!IsExistingFile(FName)) return ascFileNotFound;
-  try {
-    int nc = 0, nr = 0;
-    bool attributes = false, columnNames = false, rowNames = false, nominal = false;
-    const int header =
-        ReadHeaderOfASC(FName, Comment, nc, nr, attributes, columnNames, rowNames, nominal);
-    if (header != ascOK) return header;
-    if (nominal) return ascUnsuitable;
+  TStr2DArray texts;
+  return ImportASC(FName, Comment, texts);
+}
 
-    TTextFile f(FName);
-    f.Reset();
-    SkipASCHeader(f);
-    TASCBodyReader body(f);
-    std::string name;
-    for (int c = 0; columnNames && c < nc; ++c)
-      if (!body.ReadName(name)) return ascBadValue;
-
-    // ReadHeaderOfASC has checked that nc x nr values fit the file.
-    std::vector<int32_t> cells = AllocateCells(static_cast<size_t>(nc) * static_cast<size_t>(nr));
-    int rowsRead = 0;
-    double value = 0;
-    for (; rowsRead < nr && !body.AtEnd(); ++rowsRead) {
-      if (attributes && body.ReadAttribute(value) != ascOK) return ascBadAttribute;
-      if (rowNames && !body.ReadName(name)) return ascBadValue;
-      for (int c = 0; c < nc; ++c) {
-        if (body.ReadValue(value) != ascOK) return ascBadValue;
-        const std::optional<int32_t> cell = NearestInt32(value);
-        if (!cell) return ascBadValue;
-        cells[static_cast<size_t>(c) * nr + rowsRead] = *cell;
-      }
-    }
-    if (rowsRead < nr) {
-      // The file ended at a row boundary: keep the rows read.
-      column_major::KeepFirstRows(cells, nc, nr, rowsRead);
-    }
-    TakeCells(nc, rowsRead, std::move(cells));
-  } catch (const EInOutError&) {
-    return ascFileNotFound;
+int TIntMatrix::ImportASC(const std::string& FName, std::string& Comment, TStr2DArray& CustData) {
+  column_major::TASCTable table;
+  const int code = column_major::ReadASCTable(FName, Comment, table, [this](size_t n) {
+    return OnHeap([n] { return std::vector<double>(std::max<size_t>(n, 1), 0.0); });
+  });
+  if (code != ascOK) return code;
+  std::vector<int32_t> cells = AllocateCells(table.Cells.size());
+  for (size_t i = 0; i < table.Cells.size(); ++i) {
+    const std::optional<int32_t> cell = column_major::NearestInt32(table.Cells[i]);
+    if (!cell) return ascBadValue;
+    cells[i] = *cell;
   }
+  TakeCells(table.NrCols, table.NrRows, std::move(cells));
+  CustData = std::move(table.Texts);
   Changed();
   return ascOK;
 }
@@ -226,6 +182,79 @@ bool TIntMatrix::LoadSparseMat(const std::string& FileName) {
   RecomputeBox();
   Changed();
   return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// XML, plain text block file and binary block stream
+
+void TIntMatrix::WriteToXMLStream(TStream& OutStream, bool CreateHeader,
+                                  const std::string& DataID) const {
+  RequireDense("WriteToXMLStream");
+  column_major::WriteXmlToStream(*this, OutStream, CreateHeader, DataID);
+}
+
+void TIntMatrix::WriteToOpenXMLFile(TTextFile& f, bool CreateHeader, const std::string& DataID,
+                                    int Indent) const {
+  RequireDense("WriteToOpenXMLFile");
+  column_major::WriteXmlToFile(*this, f, CreateHeader, DataID, Indent);
+}
+
+void TIntMatrix::SaveAsXMLFile(const std::string& FName, const std::string& DataID) const {
+  RequireDense("SaveAsXMLFile");
+  column_major::SaveXmlFile(*this, FName, DataID);
+}
+
+bool TIntMatrix::ReadFromXMLStream(TStream& InStream, const std::string& DataID) {
+  return column_major::ReadXmlFragment(InStream, DataID, column_major::XmlTargetOf(*this));
+}
+
+bool TIntMatrix::ReadFromOpenXMLFile(TTextFile& f, const std::string& DataID) {
+  return column_major::ReadXmlFragment(f, DataID, column_major::XmlTargetOf(*this));
+}
+
+bool TIntMatrix::LoadFromXMLFile(const std::string& FName, const std::string& DataID) {
+  return column_major::LoadXmlFile(FName, DataID, column_major::XmlTargetOf(*this));
+}
+
+void TIntMatrix::BeginXmlRead(int64_t InputBytes) {
+  column_major::BeginXmlRead(*this, InputBytes);
+}
+
+int TIntMatrix::ProcessXmlTag(TMatXmlTag xmltag, std::string_view attribs,
+                              std::string_view content) {
+  return column_major::ProcessXmlTag(*this, xmltag, attribs, content);
+}
+
+bool TIntMatrix::StoreOnFile(int LoC, int LoR, int HiC, int HiR,
+                             const std::string& FileName) const {
+  RequireDense("StoreOnFile");
+  return column_major::StoreBlockFile(*this, LoC, LoR, HiC, HiR, FileName);
+}
+
+bool TIntMatrix::LoadFromFile(const std::string& FileName, bool AdjustMatrixSize) {
+  RequireDense("LoadFromFile");
+  return column_major::LoadBlockFile(*this, FileName, AdjustMatrixSize);
+}
+
+bool TIntMatrix::LoadFromFile(const std::string& FileName, bool AdjustMatrixSize, bool AutoDetect) {
+  if (!AutoDetect) return LoadFromFile(FileName, AdjustMatrixSize);
+  RequireDense("LoadFromFile");
+  return column_major::LoadTableFile(*this, FileName, AdjustMatrixSize);
+}
+
+void TIntMatrix::SaveToStream(TStream* OutStream, int LoC, int LoR, int HiC, int HiR) const {
+  RequireDense("SaveToStream");
+  column_major::SaveBlockStream(*this, OutStream, LoC, LoR, HiC, HiR);
+}
+
+void TIntMatrix::SaveToStream(TMemoryStream*& OutStream, int LoC, int LoR, int HiC, int HiR) const {
+  RequireDense("SaveToStream");
+  column_major::SaveBlockStream(*this, OutStream, LoC, LoR, HiC, HiR);
+}
+
+bool TIntMatrix::LoadFromStream(TStream* InStream, bool AdjustMatrixSize) {
+  RequireDense("LoadFromStream");
+  return column_major::LoadBlockStream(*this, InStream, AdjustMatrixSize);
 }
 
 }  // namespace zeb

@@ -318,43 +318,23 @@ bool TMatrix::EMult(const TMatrix* MatB, TMatrix* MatRes) {
 namespace {
 
 using column_major::ClipToAxis;
-using column_major::LimitSourceRange;
 using column_major::TClipped;
-
-// Rounds to the nearest integer (halves to even); refuses values outside the int range and NaN.
-bool RoundToInt(double x, int& result) {
-  const double r = std::nearbyint(x);
-  if (!(r >= std::numeric_limits<int>::min() && r <= std::numeric_limits<int>::max())) return false;
-  result = static_cast<int>(r);
-  return true;
-}
 
 }  // namespace
 
 void TMatrix::CopyFrom(const TMatrix* MatSource, int SourceColLo, int SourceRowLo, int SourceColHi,
                        int SourceRowHi, int DestCol, int DestRow) {
   if (MatSource == nullptr) return;
-  LimitSourceRange(SourceColLo, SourceColHi, MatSource->FNCol);
-  LimitSourceRange(SourceRowLo, SourceRowHi, MatSource->FNRow);
-  const TClipped cols = ClipToAxis(DestCol, SourceColHi - SourceColLo + 1, FNCol);
-  const TClipped rows = ClipToAxis(DestRow, SourceRowHi - SourceRowLo + 1, FNRow);
-  if (cols.Count > 0 && rows.Count > 0) {
-    // A copy within this matrix may overlap: read from a snapshot then.
-    std::vector<double> snapshot;
-    const double* src = MatSource->FMat.data();
-    if (MatSource == this) {
-      snapshot = FMat;
-      src = snapshot.data();
-    }
-    const int srcStride = MatSource->FNRow;
-    for (int c = 0; c < cols.Count; ++c) {
-      const double* from = src + static_cast<size_t>(SourceColLo - 1 + cols.Skip + c) * srcStride +
-                           (SourceRowLo - 1 + rows.Skip);
-      std::copy(from, from + rows.Count,
-                &FMat[CellIndex(DestCol + cols.Skip + c, DestRow + rows.Skip)]);
-    }
-    NotifyCells(static_cast<size_t>(cols.Count) * static_cast<size_t>(rows.Count));
-  }
+  NotifyCells(column_major::CopyBlock(*this, *MatSource, SourceColLo, SourceRowLo, SourceColHi,
+                                      SourceRowHi, DestCol, DestRow));
+  Changed();
+}
+
+void TMatrix::CopyFrom(const TIntMatrix* MatSource, int SourceColLo, int SourceRowLo,
+                       int SourceColHi, int SourceRowHi, int DestCol, int DestRow) {
+  if (MatSource == nullptr) return;
+  NotifyCells(column_major::CopyBlock(*this, *MatSource, SourceColLo, SourceRowLo, SourceColHi,
+                                      SourceRowHi, DestCol, DestRow));
   Changed();
 }
 
@@ -374,8 +354,9 @@ void TMatrix::CopyToArray(TInt2DArray& DestArray, int LowCol, int HighCol, int L
   int c = 0;
   block.ForEachSegment([&](std::span<const double> col) {
     for (size_t r = 0; r < col.size(); ++r) {
-      if (!RoundToInt(col[r], result[c][r]))
-        RaiseError("value outside the integer range in CopyToArray");
+      const std::optional<int32_t> cell = column_major::NearestInt32(col[r]);
+      if (!cell) RaiseError("value outside the integer range in CopyToArray");
+      result[c][r] = *cell;
     }
     ++c;
   });

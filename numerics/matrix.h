@@ -31,6 +31,7 @@ namespace zeb {
 
 class TVector;
 class TIntVector;
+class TIntMatrix;
 namespace lu {
 struct TFactors;
 }
@@ -57,6 +58,22 @@ enum TMatXmlTag : uint8_t {
 };
 inline constexpr TNameTable<8> MatXmlTagNames = {"numcols", "numrows", "numplanes", "numtimeslots",
                                                  "cell",    "matrix",  "/matrix",   "invalidtag"};
+
+// The state of a matrix while it reads an XML fragment (BeginXmlRead, ProcessXmlTag): the counts
+// read so far, whether the first cell is still to come, and the most cells the input can hold
+// (-1: no limit besides memory).
+struct TMatXmlReadState {
+  int NumCols = 1;
+  int NumRows = 1;
+  bool FirstCell = true;
+  int64_t CellLimit = -1;
+};
+
+// The file, text and stream forms shared by the matrix classes reach their storage through this
+// one door (numerics/column_major.h).
+namespace column_major {
+struct TStorageAccess;
+}
 
 // The matrix norms of TMatrix::Norm.
 enum TNormType : uint8_t { ntColwise, ntRowwise, ntSpectral, ntFrobenius };
@@ -170,6 +187,9 @@ class TMatrix : public TComponent {
   // Source bounds limited to 1 .. source size and ordered (0 means 1, not "all"); the block
   // lands with its first cell at (DestCol, DestRow). MatSource may be this matrix, overlapping.
   void CopyFrom(const TMatrix* MatSource, int SourceColLo, int SourceRowLo, int SourceColHi,
+                int SourceRowHi, int DestCol, int DestRow);
+  // The same from an integer matrix (dense or sparse).
+  void CopyFrom(const TIntMatrix* MatSource, int SourceColLo, int SourceRowLo, int SourceColHi,
                 int SourceRowHi, int DestCol, int DestRow);
   // The vector range (normalised by the vector) along row DestRow (dimX) or down column DestCol
   // (dimY); other Dim values do nothing.
@@ -526,14 +546,10 @@ class TMatrix : public TComponent {
   // Fires OnChange Count times when a handler is assigned: the per-cell notification of the
   // routines that store through SetVal, without any cost when nobody listens.
   void NotifyCells(size_t Count);
-  // CopyRowToVec (Rows) and CopyColToVec.
-  void CopyLineToVec(TVector* DestVec, bool Rows, int Line, int First, int Last) const;
   // The per-line work of MeanCenter*, Standardize* and QNormalize* (Rows: rows, else columns).
   void MeanCenterLines(bool Rows, TVector* Means);
   void StandardizeLines(bool Rows, TVector* Means, TVector* StdDevs);
   void QNormalizeLines(bool Rows, double RefQuant, TVector* Medians, TVector* QuantDiffs);
-  // The cells of a normalised range as a work array (columns outer, rows inner).
-  std::vector<double> RangeValues(int LowCol, int HighCol, int LowRow, int HighRow) const;
   // CopyFromArray for double and int arrays.
   template <class Array>
   void CopyArrayCells(const Array& SrcArray, int Col, int Row);
@@ -575,14 +591,10 @@ class TMatrix : public TComponent {
   // (end section: linear algebra state)
 
   // (section: persistence state)
+  friend struct column_major::TStorageAccess;
   // Takes over a buffer of max(1, Nc·Nr) column-major cells as the new content (no event).
   void TakeCells(int Nc, int Nr, std::vector<double>&& Cells);
-  // Reading an XML fragment: the counts read so far, whether the first cell is still to come,
-  // and the most cells the input can hold (BeginXmlRead).
-  int FXmlNumCols = 1;
-  int FXmlNumRows = 1;
-  bool FFirstCell = true;
-  int64_t FXmlCellLimit = -1;
+  TMatXmlReadState FXmlRead;  // reading an XML fragment
   // (end section: persistence state)
 
   int FNCol = 1;
@@ -730,11 +742,24 @@ class TIntMatrix : public TComponent {
   bool Multiply(const TIntMatrix* MatB, TIntMatrix* MatRes) const;
   bool MultiplyTransposed(const TIntMatrix* MatB, TIntMatrix* MatRes) const;
   bool TransposeAndMultiply(const TIntMatrix* MatB, TIntMatrix* MatRes) const;
+  // VecRes := this · VecB (VecB.NrOfElem = NrOfColumns) and VecRes := thisᵀ · VecB
+  // (VecB.NrOfElem = NrOfRows), exact as above; VecRes (which may be VecB) is resized to the
+  // length of the result. False, nothing changed, for a nil vector, a length that does not fit
+  // or an empty result.
+  bool Multiply(const TIntVector* VecB, TIntVector* VecRes) const;
+  bool TransposeAndMultiply(const TIntVector* VecB, TIntVector* VecRes) const;
 
   // ---- copying ---------------------------------------------------------------------------------
-  // As the TMatrix members of the same names, on integer cells.
+  // As the TMatrix members of the same names, on integer cells; the copies into this matrix need
+  // dense storage (the source of CopyFrom may be sparse).
   void CopyFrom(const TIntMatrix* MatSource, int SourceColLo, int SourceRowLo, int SourceColHi,
                 int SourceRowHi, int DestCol, int DestRow);
+  void CopyFromVec(TDims Dim, const TIntVector* VecSource, int Source1stElem, int SourceLastElem,
+                   int DestCol, int DestRow);
+  void CopyFromVec(const TIntVector* VecSource, int Source1stElem, int SourceLastElem, int DestCol,
+                   int DestRow);
+  void CopyRowToVec(TIntVector* DestVec, int Row, int FirstCol, int LastCol) const;
+  void CopyColToVec(TIntVector* DestVec, int Col, int FirstRow, int LastRow) const;
   void CopyToArray(TInt2DArray& DestArray, int LowCol, int HighCol, int LowRow, int HighRow) const;
   void CopyFromArray(const TInt2DArray& SrcArray, int Col, int Row);
 
@@ -754,8 +779,15 @@ class TIntMatrix : public TComponent {
   double HarmonicMean(int LowCol, int LowRow, int HighCol, int HighRow) const;
   bool Quartiles(int LowCol, int LowRow, int HighCol, int HighRow, double& Q1, double& Q2,
                  double& Q3) const;
-  // Rank percentile as TMatrix::Percentile.
+  // Rank percentile and sampled percentile as TMatrix::Percentile.
   double Percentile(double prob, int LowCol, int LowRow, int HighCol, int HighRow) const;
+  double Percentile(double prob, int LowCol, int LowRow, int HighCol, int HighRow,
+                    int SampleSize) const;
+  // Column means (dimX) or row means (dimY) into Means, resized to their number.
+  void MeanVec(TDims Dim, TVector* Means) const;
+  // Per column (orHoriz) or per row (orVert): min, max, sum or mean of its cells into DestVec,
+  // resized to their number (sums in double, so they cannot overflow).
+  void EdgeVector(TOrientation Orient, TEdgeOp EdgeOp, TVector* DestVec) const;
   // Cells with RangeLow <= x <= RangeHigh.
   int CountValues(int LowCol, int HighCol, int LowRow, int HighRow, int RangeLow,
                   int RangeHigh) const;
@@ -776,14 +808,21 @@ class TIntMatrix : public TComponent {
   // Readers check every count against the bytes of their input before allocating and change the
   // matrix only once the input was read whole.
   //
-  // ASC text: header flags FALSE, comment Comment (line breaks made blanks) or "Exported by ZEB
-  // TIntMatrix component: " + FName; each row line holds the row's values as decimal integers,
-  // separated by tabs. 0; -1 when the file cannot be written; -2 without cells.
+  // The writers need dense storage. The readers make the matrix dense (except the block forms
+  // LoadFromFile and LoadFromStream, which store into the dense cells).
+  //
+  // ASC text as TMatrix writes it, comment "Exported by ZEB TIntMatrix component: " + FName
+  // when Comment is empty; each row line holds the row's values as decimal integers, separated
+  // by tabs, then (CustData) its quoted texts. 0; -1 when the file cannot be written; -2
+  // without cells.
   int ExportAsASC(const std::string& FName, const std::string& Comment) const;
-  // Reads an ASC file as TMatrix::ImportASC does; every value is rounded to the nearest integer
-  // (halves to even) and a value outside the 32-bit range gives -6. A file with the
-  // nominal-variables flag gives -7. The matrix becomes dense.
+  int ExportAsASC(const std::string& FName, const std::string& Comment,
+                  const TStr2DArray& CustData) const;
+  // Reads an ASC file as TMatrix::ImportASC does (texts of the nominal variables into
+  // CustData); every value is rounded to the nearest integer (halves to even) and a value
+  // outside the 32-bit range gives -6.
   int ImportASC(const std::string& FName, std::string& Comment);
+  int ImportASC(const std::string& FName, std::string& Comment, TStr2DArray& CustData);
   // Binary file: the 4096-byte header (format 2), then the cells as little-endian int32, the
   // column index running fastest, padded to whole 4096-byte records.
   bool ReadBinaryHeader(const std::string& FName, int& NrColumns, int& NrRows, std::string& DataID,
@@ -797,11 +836,34 @@ class TIntMatrix : public TComponent {
   // dimensions or more than the file holds.
   bool StoreSparseMat(const std::string& FileName) const;
   bool LoadSparseMat(const std::string& FileName);
+  // XML fragments as TMatrix has them (class name TIntMatrix in the envelope comment), the cells
+  // as decimal integers; a cell's content is read with ScanDecimal (a value beyond the 32-bit
+  // range saturates).
+  void WriteToXMLStream(TStream& OutStream, bool CreateHeader, const std::string& DataID) const;
+  void WriteToOpenXMLFile(TTextFile& f, bool CreateHeader, const std::string& DataID,
+                          int Indent = 0) const;
+  void SaveAsXMLFile(const std::string& FName, const std::string& DataID) const;
+  bool ReadFromXMLStream(TStream& InStream, const std::string& DataID);
+  bool ReadFromOpenXMLFile(TTextFile& f, const std::string& DataID);
+  bool LoadFromXMLFile(const std::string& FName, const std::string& DataID);
+  void BeginXmlRead(int64_t InputBytes);
+  int ProcessXmlTag(TMatXmlTag xmltag, std::string_view attribs, std::string_view content);
+  // The plain text block file and the AutoDetect table as TMatrix has them, the values as
+  // decimal integers (a value that is not a whole number in the 32-bit range is not read).
+  bool StoreOnFile(int LoC, int LoR, int HiC, int HiR, const std::string& FileName) const;
+  bool LoadFromFile(const std::string& FileName, bool AdjustMatrixSize);
+  bool LoadFromFile(const std::string& FileName, bool AdjustMatrixSize, bool AutoDetect);
+  // The binary block stream as TMatrix has it, with the indices and cells as little-endian int32
+  // (as TIntVector stores its elements).
+  void SaveToStream(TStream* OutStream, int LoC, int LoR, int HiC, int HiR) const;
+  void SaveToStream(TMemoryStream*& OutStream, int LoC, int LoR, int HiC, int HiR) const;
+  bool LoadFromStream(TStream* InStream, bool AdjustMatrixSize);
 
  protected:
   void AssignTo(TPersistent* Dest) override;
 
  private:
+  friend struct column_major::TStorageAccess;
   [[noreturn]] void RaiseError(std::string_view Problem) const;
   template <class F>
   decltype(auto) OnHeap(F&& Allocate) const {
@@ -826,6 +888,7 @@ class TIntMatrix : public TComponent {
   void TakeCells(int Nc, int Nr, std::vector<int32_t>&& Cells);
   // The products: op(this) · op(B) with op the transpose where the flag says so.
   bool StoreProduct(bool TransSelf, const TIntMatrix* MatB, bool TransB, TIntMatrix* MatRes) const;
+  bool StoreVectorProduct(bool TransSelf, const TIntVector* VecB, TIntVector* VecRes) const;
 
   int SparseGetVal(int Nc, int Nr) const;
   void SparseSetVal(int Nc, int Nr, int Value);
@@ -857,6 +920,7 @@ class TIntMatrix : public TComponent {
   int FSparseHighRow = 1;
   std::vector<TSpMatElemInt> FSpMat;  // sorted by (colidx, rowidx)
   std::vector<int32_t> FMat;          // dense, column-major, max(1, FNCol·FNRow) cells
+  TMatXmlReadState FXmlRead;          // reading an XML fragment
 };
 
 // (end section: integer matrix)

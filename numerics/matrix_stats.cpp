@@ -5,26 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numerics/column_major.h"
 #include "numerics/math1.h"
 #include "numerics/matrix.h"
-#include "platform/random.h"
 
 namespace zeb {
-
-namespace {
-
-// The rank percentile of a work array (which it reorders): prob limited to 0 .. 100 (NaN counts
-// as 0), the element of 0-based rank round((n-1)·prob/100) in ascending order, no
-// interpolation. An empty array gives 0.
-double RankPercentile(std::vector<double>& Work, double prob) {
-  const int n = static_cast<int>(Work.size());
-  if (n == 0) return 0;
-  prob = prob > 0 ? std::min(prob, 100.0) : 0.0;
-  const int rank = static_cast<int>(std::nearbyint((n - 1) * prob / 100));
-  return QuickSelect(Work, rank, 0, n - 1);
-}
-
-}  // namespace
 
 double TMatrix::Sum(int LoC, int LoR, int HiC, int HiR) const {
   return stats::Sum(RangeBlock(LoC, HiC, LoR, HiR));
@@ -88,30 +73,16 @@ bool TMatrix::Quartiles(int LowCol, int LowRow, int HighCol, int HighRow, double
   return ok;
 }
 
-std::vector<double> TMatrix::RangeValues(int LowCol, int HighCol, int LowRow, int HighRow) const {
-  return OnHeap([&] { return stats::ValuesOf(RangeBlock(LowCol, HighCol, LowRow, HighRow)); });
-}
-
 double TMatrix::Percentile(double prob, int LowCol, int LowRow, int HighCol, int HighRow) const {
-  std::vector<double> work = RangeValues(LowCol, HighCol, LowRow, HighRow);
-  return RankPercentile(work, prob);
+  return Percentile(prob, LowCol, LowRow, HighCol, HighRow, 0);
 }
 
-// Draws SampleSize cells of the range with replacement (a uniformly random column, then a
-// uniformly random row, from the platform generator as it stands) and returns the rank
-// percentile of the sample.
 double TMatrix::Percentile(double prob, int LowCol, int LowRow, int HighCol, int HighRow,
                            int SampleSize) const {
-  const TColumnBlock<double> block = RangeBlock(LowCol, HighCol, LowRow, HighRow);
-  if (SampleSize <= 0 || static_cast<size_t>(SampleSize) >= block.size())
-    return Percentile(prob, LowCol, LowRow, HighCol, HighRow);
-  std::vector<double> sample = OnHeap([&] { return std::vector<double>(SampleSize); });
-  for (double& x : sample) {
-    const auto c = static_cast<ptrdiff_t>(block.FirstCol + Random(block.NrCols));
-    const auto r = static_cast<ptrdiff_t>(block.FirstRow + Random(block.NrRows));
-    x = block.Data[c * block.Stride + r];
-  }
-  return RankPercentile(sample, prob);
+  std::vector<double> work = OnHeap([&] {
+    return column_major::PercentileWork(RangeBlock(LowCol, HighCol, LowRow, HighRow), SampleSize);
+  });
+  return column_major::RankPercentile(work, prob);
 }
 
 int TMatrix::CountValues(int LowCol, int HighCol, int LowRow, int HighRow, double RangeLow,

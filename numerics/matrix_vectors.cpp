@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numerics/column_major.h"
 #include "numerics/matrix.h"
 #include "numerics/vector.h"
 
@@ -18,13 +19,6 @@ struct TLineRange {
 };
 TLineRange LineRange(bool Rows, int k) {
   return Rows ? TLineRange{0, k, 0, k} : TLineRange{k, 0, k, 0};
-}
-
-// Resizes Dest to Values.size() and stores the values from element 1 on (a vector cannot be
-// empty, so no values leave it at its size).
-void StoreInVector(TVector& Dest, const std::vector<double>& Values) {
-  Dest.Resize(static_cast<int>(Values.size()));
-  Dest.CopyFromArray(Values, 1);
 }
 
 // The centre and scale of one line; applied, its cells x become (x - Center)/Scale.
@@ -64,18 +58,8 @@ void NormalizeLines(TMatrix& M, bool Rows, Shift shift, TVector* Centers, TVecto
 void TMatrix::CopyFromVec(TDims Dim, const TVector* VecSource, int Source1stElem,
                           int SourceLastElem, int DestCol, int DestRow) {
   if (VecSource == nullptr || (Dim != dimX && Dim != dimY)) return;
-  VecSource->MakeValidElemRange(Source1stElem, SourceLastElem);
-  const std::span<const double> source =
-      VecSource->Elements().subspan(Source1stElem - 1, SourceLastElem - Source1stElem + 1);
-  size_t stored = 0;
-  for (size_t k = 0; k < source.size(); ++k) {
-    const int c = Dim == dimX ? DestCol + static_cast<int>(k) : DestCol;
-    const int r = Dim == dimX ? DestRow : DestRow + static_cast<int>(k);
-    if (!IsValidCell(c, r)) continue;
-    FMat[CellIndex(c, r)] = source[k];
-    ++stored;
-  }
-  NotifyCells(stored);
+  NotifyCells(column_major::CopyVectorToLine(*this, Dim, *VecSource, Source1stElem, SourceLastElem,
+                                             DestCol, DestRow));
   Changed();
 }
 
@@ -85,29 +69,11 @@ void TMatrix::CopyFromVec(const TVector* VecSource, int Source1stElem, int Sourc
 }
 
 void TMatrix::CopyRowToVec(TVector* DestVec, int Row, int FirstCol, int LastCol) const {
-  CopyLineToVec(DestVec, true, Row, FirstCol, LastCol);
+  column_major::CopyLineToVector(*this, DestVec, true, Row, FirstCol, LastCol);
 }
 
 void TMatrix::CopyColToVec(TVector* DestVec, int Col, int FirstRow, int LastRow) const {
-  CopyLineToVec(DestVec, false, Col, FirstRow, LastRow);
-}
-
-// DestVec is cleared to 0 and receives the cells First .. Last (normalised, cut to the vector's
-// size) of row Line (Rows) or column Line, Line limited to the matrix, from element 1 on; the
-// vector keeps its size.
-void TMatrix::CopyLineToVec(TVector* DestVec, bool Rows, int Line, int First, int Last) const {
-  if (DestVec == nullptr) return;
-  DestVec->Fill(0.0);
-  const int lines = Rows ? FNRow : FNCol;
-  MakeValidRange(First, Last, Rows ? FNCol : FNRow);
-  if (lines == 0 || Last < First) return;
-  Line = std::clamp(Line, 1, lines);
-  std::vector<double> cells(std::min(Last - First + 1, DestVec->NrOfElem()));
-  for (size_t k = 0; k < cells.size(); ++k) {
-    const int along = First + static_cast<int>(k);
-    cells[k] = Rows ? FMat[CellIndex(along, Line)] : FMat[CellIndex(Line, along)];
-  }
-  DestVec->CopyFromArray(cells, 1);
+  column_major::CopyLineToVector(*this, DestVec, false, Col, FirstRow, LastRow);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -116,42 +82,14 @@ void TMatrix::CopyLineToVec(TVector* DestVec, bool Rows, int Line, int First, in
 
 void TMatrix::MeanVec(TDims Dim, TVector* Means) const {
   if (Means == nullptr || (Dim != dimX && Dim != dimY)) return;
-  const bool rows = Dim == dimY;
-  std::vector<double> means(rows ? FNRow : FNCol);
-  for (size_t k = 0; k < means.size(); ++k) {
-    const TLineRange line = LineRange(rows, static_cast<int>(k) + 1);
-    double variance = 0;
-    MeanVar(line.LowCol, line.LowRow, line.HighCol, line.HighRow, means[k], variance);
-  }
-  StoreInVector(*Means, means);
+  column_major::StoreInVector(*Means, column_major::LineMeans(Data(), FNCol, FNRow, Dim == dimY));
 }
 
-// Element k of DestVec reduces column k (orHoriz) or row k (orVert). An empty line (a matrix
-// with no rows or no columns) reduces to 0.
+// Element k of DestVec reduces column k (orHoriz) or row k (orVert).
 void TMatrix::EdgeVector(TOrientation Orient, TEdgeOp EdgeOp, TVector* DestVec) const {
   if (DestVec == nullptr) return;
-  const bool rows = Orient == orVert;
-  std::vector<double> edge(rows ? FNRow : FNCol);
-  for (size_t k = 0; k < edge.size(); ++k) {
-    const TLineRange line = LineRange(rows, static_cast<int>(k) + 1);
-    const TColumnBlock<double> block =
-        RangeBlock(line.LowCol, line.HighCol, line.LowRow, line.HighRow);
-    switch (EdgeOp) {
-      case eopMin:
-        edge[k] = stats::MinMax(block).Min;
-        break;
-      case eopMax:
-        edge[k] = stats::MinMax(block).Max;
-        break;
-      case eopSum:
-        edge[k] = stats::Sum(block);
-        break;
-      case eopMean:
-        edge[k] = block.size() == 0 ? 0 : stats::Sum(block) / static_cast<double>(block.size());
-        break;
-    }
-  }
-  StoreInVector(*DestVec, edge);
+  column_major::StoreInVector(
+      *DestVec, column_major::LineReductions(Data(), FNCol, FNRow, Orient == orVert, EdgeOp));
 }
 
 void TMatrix::MeanCenterColumns(TVector* Means) {
@@ -235,8 +173,7 @@ bool TMatrix::Histogram(int LoX, int LoY, int HiX, int HiY, double FirstBin, dou
   RangeBlock(LoX, HiX, LoY, HiY).ForEachSegment([&](std::span<const double> cells) {
     for (double x : cells) counter.Add(x);
   });
-  Histo->Resize(bins);
-  Histo->CopyFromArray(counts, 1);
+  column_major::StoreInVector(*Histo, counts);
   Underflow = counter.Underflow();
   Overflow = counter.Overflow();
   MaxCnt = counter.MaxCnt();

@@ -8,8 +8,8 @@ packages=(
   build-essential cmake ninja-build g++ git python3
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  zlib1g-dev libssl-dev libpng-dev libeigen3-dev
-  libopenblas-dev liblapacke-dev
+  zlib1g-dev libssl-dev libpng-dev libjpeg-dev libeigen3-dev
+  libopenblas-dev liblapacke-dev libgsl-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -10,6 +11,8 @@
 #include "core/filesys.h"
 #include "core/streams_test_util.h"
 #include "numerics/matrix.h"
+#include "numerics/vector.h"
+#include "platform/random.h"
 
 namespace zeb {
 namespace {
@@ -33,6 +36,17 @@ std::vector<int> CellsOf(const TIntMatrix& m) {
   for (int c = 1; c <= m.NrOfColumns(); ++c)
     for (int r = 1; r <= m.NrOfRows(); ++r) cells.push_back(m.GetVal(c, r));
   return cells;
+}
+
+std::vector<int> ElementsOf(const TIntVector& v) {
+  return {v.Elements().begin(), v.Elements().end()};
+}
+
+std::unique_ptr<TIntVector> MakeIntVector(const std::vector<int>& elements) {
+  auto v = std::make_unique<TIntVector>(nullptr);
+  v->Resize(static_cast<int>(elements.size()));
+  v->CopyFromArray(elements, 1);
+  return v;
 }
 
 std::vector<std::tuple<int, int, int>> EntriesOf(const TIntMatrix& m) {
@@ -199,6 +213,112 @@ TEST(IntMatrix, ShapeOperations) {
   dest.CopyToArray(a, 3, 3, 2, 3);
   EXPECT_EQ(a, (TInt2DArray{{6, 2}}));
   EXPECT_THROW(dest.CopyFromArray({{1, 2}, {3}}, 1, 1), EZEBMatrixError);
+}
+
+TEST(IntMatrix, VectorProductsMatchNumpyAndRefuseOverflow) {
+  // numpy: A = [[1,-2,3],[4,5,-6]]; A @ [7,8,9] = [18, 14], A.T @ [7,8] = [39, 26, -27].
+  auto a = MakeIntMatrix(3, 2, {1, 4, -2, 5, 3, -6});
+  auto x = MakeIntVector({7, 8, 9});
+  TIntVector res(nullptr);
+  ASSERT_TRUE(a->Multiply(x.get(), &res));
+  EXPECT_EQ(ElementsOf(res), (std::vector<int>{18, 14}));
+  auto y = MakeIntVector({7, 8});
+  ASSERT_TRUE(a->TransposeAndMultiply(y.get(), y.get()));  // the result may replace the operand
+  EXPECT_EQ(ElementsOf(*y), (std::vector<int>{39, 26, -27}));
+  EXPECT_FALSE(a->Multiply(y.get(), nullptr));
+  EXPECT_FALSE(a->TransposeAndMultiply(x.get(), &res));  // 3 elements against 2 rows
+  EXPECT_EQ(ElementsOf(res), (std::vector<int>{18, 14}));
+
+  auto big = MakeIntMatrix(2, 1, {kIntMax, kIntMax});
+  auto ones = MakeIntVector({1, 1});
+  EXPECT_THROW(big->Multiply(ones.get(), &res), EZEBMatrixError);
+  EXPECT_EQ(ElementsOf(res), (std::vector<int>{18, 14}));
+}
+
+TEST(IntMatrix, LineReductionsMatchNumpy) {
+  // numpy, A = [[1,-2,3],[4,5,-6]]: A.min(0), A.max(0), A.sum(0), A.mean(0) per column (orHoriz)
+  // and the same with axis 1 per row (orVert).
+  auto m = MakeIntMatrix(3, 2, {1, 4, -2, 5, 3, -6});
+  struct Case {
+    TOrientation Orient;
+    TEdgeOp Op;
+    std::vector<double> Expected;
+  };
+  const std::vector<Case> cases = {
+      {orHoriz, eopMin, {1, -2, -6}}, {orHoriz, eopMax, {4, 5, 3}},
+      {orHoriz, eopSum, {5, 3, -3}},  {orHoriz, eopMean, {2.5, 1.5, -1.5}},
+      {orVert, eopMin, {-2, -6}},     {orVert, eopMax, {3, 5}},
+      {orVert, eopSum, {2, 3}},       {orVert, eopMean, {2.0 / 3, 1}},
+  };
+  TVector edge(nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.Orient) << " " << int(c.Op));
+    m->EdgeVector(c.Orient, c.Op, &edge);
+    EXPECT_EQ(std::vector<double>(edge.Elements().begin(), edge.Elements().end()), c.Expected);
+  }
+  TVector means(nullptr);
+  m->MeanVec(dimY, &means);
+  EXPECT_EQ(std::vector<double>(means.Elements().begin(), means.Elements().end()),
+            (std::vector<double>{2.0 / 3, 1}));
+  // Sums in double: a line of 2^31-1 cells does not wrap.
+  auto wide = MakeIntMatrix(1, 3, {kIntMax, kIntMax, kIntMax});
+  wide->EdgeVector(orHoriz, eopSum, &edge);
+  EXPECT_EQ(edge.GetVal(1), 3.0 * kIntMax);
+}
+
+TEST(IntMatrix, CopiesBetweenLinesAndVectors) {
+  auto m = MakeIntMatrix(3, 2, {1, 4, -2, 5, 3, -6});
+  TIntVector v(nullptr);
+  v.Resize(4);
+  v.Fill(9);
+  m->CopyRowToVec(&v, 2, 0, 0);  // the whole row, rest of the vector cleared, size kept
+  EXPECT_EQ(ElementsOf(v), (std::vector<int>{4, 5, -6, 0}));
+  m->CopyColToVec(&v, 99, 2, 5);  // column limited to 3, rows normalised to 2..2
+  EXPECT_EQ(ElementsOf(v), (std::vector<int>{-6, 0, 0, 0}));
+
+  auto source = MakeIntVector({7, 8, 9});
+  int events = 0;
+  m->OnChange = [&](TObject*) { ++events; };
+  m->CopyFromVec(dimX, source.get(), 0, 0, 2, 1);  // along row 1 from column 2: 9 falls outside
+  m->CopyFromVec(source.get(), 3, 3, 1, 2);        // down column 1 from row 2
+  m->CopyFromVec(dimL, source.get(), 0, 0, 1, 1);  // not a matrix direction: nothing
+  EXPECT_EQ(CellsOf(*m), (std::vector<int>{1, 9, 7, 5, 8, -6}));
+  EXPECT_EQ(events, 2);
+}
+
+TEST(IntMatrix, SampledPercentileDrawsFromTheRange) {
+  TIntMatrix m(nullptr);
+  m.Resize(10, 10);
+  for (int c = 1; c <= 10; ++c)
+    for (int r = 1; r <= 10; ++r) m.SetVal(c, r, 10 * (c - 1) + r);
+  EXPECT_EQ(m.Percentile(50, 0, 0, 0, 0, 0), m.Percentile(50, 0, 0, 0, 0));
+  EXPECT_EQ(m.Percentile(50, 3, 3, 4, 4, 4), m.Percentile(50, 3, 3, 4, 4));  // sample >= cells
+  SetRandSeed(12345);
+  for (int i = 0; i < 50; ++i) {
+    // Columns 9..10, rows 2..3: the cells 82, 83, 92, 93 only.
+    const double p = m.Percentile(100.0 * (i % 3) / 2, 9, 2, 10, 3, 3);
+    EXPECT_TRUE(p == 82 || p == 83 || p == 92 || p == 93) << p;
+  }
+  SetRandSeed(7);
+  const double first = m.Percentile(30, 0, 0, 0, 0, 20);
+  SetRandSeed(7);
+  EXPECT_EQ(m.Percentile(30, 0, 0, 0, 0, 20), first);  // the platform generator as it stands
+}
+
+TEST(IntMatrix, RealMatrixCopiesFromAnIntegerMatrix) {
+  auto dense = MakeIntMatrix(2, 2, {1, -2, kIntMax, kIntMin});
+  auto sparse = TIntMatrix::CreateSparse(nullptr, 2);
+  sparse->SetVal(3, 2, 5);
+  TMatrix m(nullptr);
+  m.Resize(3, 3);
+  int events = 0;
+  m.OnChange = [&](TObject*) { ++events; };
+  m.CopyFrom(dense.get(), 2, 1, 2, 2, 3, 2);   // column 2 into column 3 from row 2
+  EXPECT_EQ(events, 3);                        // per stored cell and once at the end
+  m.CopyFrom(sparse.get(), 2, 1, 3, 2, 1, 1);  // a sparse source reads its zeros too
+  m.CopyFrom(static_cast<const TIntMatrix*>(nullptr), 1, 1, 1, 1, 1, 1);
+  const std::vector<double> expected = {0, 0, 0, 0, 5, 0, 0, kIntMax, kIntMin};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(m.GetVal(i / 3 + 1, i % 3 + 1), expected[i]) << i;
 }
 
 // ---- sparse -------------------------------------------------------------------------------------
@@ -369,6 +489,146 @@ TEST(IntMatrixFiles, SparseFileRoundTripsAndRefusesDamage) {
     EXPECT_FALSE(back->LoadSparseMat(bad.Path));
   }
   EXPECT_EQ(EntriesOf(*back), EntriesOf(*s));
+}
+
+// The round trips of the forms shared with TMatrix.
+struct IntForm {
+  const char* Name;
+  std::function<bool(const TIntMatrix& src, TIntMatrix& dst, const std::string& path)> RoundTrip;
+};
+
+const std::vector<IntForm>& IntForms() {
+  static const std::vector<IntForm> forms = {
+      {"XML stream",
+       [](const TIntMatrix& src, TIntMatrix& dst, const std::string&) {
+         TMemoryStream s;
+         src.WriteToXMLStream(s, true, "m1");
+         s.SetPosition(0);
+         return dst.ReadFromXMLStream(s, "M1");
+       }},
+      {"XML file",
+       [](const TIntMatrix& src, TIntMatrix& dst, const std::string& path) {
+         src.SaveAsXMLFile(path, "m1");
+         return dst.LoadFromXMLFile(path, "m1");
+       }},
+      {"text block file",
+       [](const TIntMatrix& src, TIntMatrix& dst, const std::string& path) {
+         return src.StoreOnFile(0, 0, 0, 0, path) && dst.LoadFromFile(path, true);
+       }},
+      {"binary block stream",
+       [](const TIntMatrix& src, TIntMatrix& dst, const std::string&) {
+         TMemoryStream s;
+         src.SaveToStream(&s, 0, 0, 0, 0);
+         s.SetPosition(0);
+         return dst.LoadFromStream(&s, true);
+       }},
+      {"ASC with texts",
+       [](const TIntMatrix& src, TIntMatrix& dst, const std::string& path) {
+         std::string comment;
+         TStr2DArray texts;
+         return src.ExportAsASC(path, "", {{"a"}, {"b", "c"}}) == 0 &&
+                dst.ImportASC(path, comment, texts) == 0 &&
+                texts == TStr2DArray{{"a", ""}, {"b", "c"}};
+       }},
+  };
+  return forms;
+}
+
+TEST(IntMatrixFiles, EveryFormReadsBackEveryValue) {
+  const auto src = MakeIntMatrix(3, 2, {kIntMin, kIntMax, 0, -1, 70000, 12});
+  for (const IntForm& form : IntForms()) {
+    SCOPED_TRACE(form.Name);
+    TempFile file;
+    auto dst = MakeIntMatrix(1, 1, {7});
+    ASSERT_TRUE(form.RoundTrip(*src, *dst, file.Path));
+    EXPECT_EQ(std::pair(dst->NrOfColumns(), dst->NrOfRows()), std::pair(3, 2));
+    EXPECT_EQ(CellsOf(*dst), CellsOf(*src));
+  }
+}
+
+TEST(IntMatrixFiles, TextAndStreamLayouts) {
+  auto m = MakeIntMatrix(2, 2, {1, -2, 3, 4});
+  TMemoryStream s;
+  m->SaveToStream(&s, 2, 1, 2, 2);  // column 2: the indices, then the cells, all int32
+  EXPECT_EQ(testing_util::Content(s),
+            std::string("\x02\0\0\0\x01\0\0\0\x02\0\0\0\x02\0\0\0\x03\0\0\0\x04\0\0\0", 24));
+  TempFile file;
+  ASSERT_TRUE(m->StoreOnFile(1, 2, 2, 2, file.Path));
+  EXPECT_EQ(file.Read(), "1 2 2 2\r\n-2\r\n4\r\n");
+  TMemoryStream xml;
+  m->WriteToXMLStream(xml, false, "id");
+  const std::string text = testing_util::Content(xml);
+  EXPECT_NE(text.find("<!-- TIntMatrix / "), std::string::npos);
+  EXPECT_NE(text.find("<cell ix=\"1\" iy=\"2\">-2</cell>\r\n"), std::string::npos);
+}
+
+TEST(IntMatrixFiles, ReadersKeepCellsTheyCannotRead) {
+  // A value that is not a whole number in the 32-bit range leaves its cell as it was.
+  TempFile block("1 1 1 4\r\n5\r\n2.5\r\n+7\r\n3000000000\r\n");
+  auto m = MakeIntMatrix(1, 4, {9, 9, 9, 9});
+  ASSERT_TRUE(m->LoadFromFile(block.Path, false));
+  EXPECT_EQ(CellsOf(*m), (std::vector<int>{5, 9, 7, 9}));
+  TempFile table("x 1 2\r\nno digits\r\n 3 -4 y\r\n");
+  ASSERT_TRUE(m->LoadFromFile(table.Path, true, true));
+  EXPECT_EQ(std::pair(m->NrOfColumns(), m->NrOfRows()), std::pair(3, 2));
+  EXPECT_EQ(CellsOf(*m), (std::vector<int>{0, 3, 1, -4, 2, 0}));
+
+  // ProcessXmlTag reads the content with the integer scanner: 1.5E2 is 1.
+  TIntMatrix x(nullptr);
+  x.BeginXmlRead(-1);
+  EXPECT_EQ(x.ProcessXmlTag(xmlMatNumCols, "", "2"), 0);
+  EXPECT_EQ(x.ProcessXmlTag(xmlMatNumRows, "", "3"), 0);
+  EXPECT_EQ(x.ProcessXmlTag(xmlMatCell, "ix=\"2\" iy=\"3\"", "1.5E2"), 0);
+  EXPECT_EQ(x.ProcessXmlTag(xmlMatCell, "ix=\"1\" iy=\"1\"", " -42 "), 0);
+  EXPECT_EQ(x.ProcessXmlTag(xmlMatCell, "ix=\"1\" iy=\"2\"", "99999999999"), 0);
+  EXPECT_EQ(x.ProcessXmlTag(xmlMatEnd, "", ""), 1);
+  EXPECT_EQ(CellsOf(x), (std::vector<int>{-42, kIntMax, 0, 0, 0, 1}));
+}
+
+TEST(IntMatrixFiles, DamagedInputLeavesTheMatrixUnchanged) {
+  auto m = MakeIntMatrix(2, 1, {5, 6});
+  TMemoryStream s;
+  m->SaveToStream(&s, 0, 0, 0, 0);
+  TMemoryStream cut;
+  testing_util::Fill(cut, testing_util::Content(s).substr(0, 20));  // one cell missing
+  TempFile hostileXml(
+      "<matrix sig=\"ZEBCSuite\">\r\n<numcols>100000</numcols>\r\n<numrows>100000</numrows>\r\n"
+      "<cell ix=\"1\" iy=\"1\">1</cell>\r\n</matrix>\r\n");
+  TempFile badBlock("1 1 3 1\r\n1\r\n");
+  auto target = MakeIntMatrix(1, 1, {3});
+  EXPECT_FALSE(target->LoadFromStream(&cut, true));
+  EXPECT_EQ(cut.Position(), 0);
+  EXPECT_FALSE(target->LoadFromXMLFile(hostileXml.Path, ""));
+  EXPECT_FALSE(target->LoadFromFile(badBlock.Path, true));
+  EXPECT_EQ(CellsOf(*target), (std::vector<int>{3}));
+}
+
+TEST(IntMatrixFiles, ASCWithTextColumnsAndSparseStorage) {
+  // A file written by the real matrix with a text column reads into the integer matrix.
+  TMatrix real(nullptr);
+  real.Resize(2, 2);
+  real.Fill(2.5);
+  TempFile file;
+  ASSERT_EQ(real.ExportAsASC(file.Path, -1, "c", {{"x y", "z"}}), 0);
+  TIntMatrix m(nullptr);
+  std::string comment;
+  TStr2DArray texts;
+  ASSERT_EQ(m.ImportASC(file.Path, comment, texts), 0);
+  EXPECT_EQ(CellsOf(m), (std::vector<int>{2, 2, 2, 2}));
+  EXPECT_EQ(texts, (TStr2DArray{{"x y", "z"}}));
+  EXPECT_EQ(m.ImportASC(file.Path, comment), 0);  // the texts may be left unread
+
+  // The writers need dense storage; the XML reader makes a sparse matrix dense.
+  auto sparse = TIntMatrix::CreateSparse(nullptr, 1);
+  sparse->SetVal(2, 1, 4);
+  TMemoryStream xml;
+  EXPECT_THROW(sparse->WriteToXMLStream(xml, true, ""), EZEBMatrixError);
+  EXPECT_THROW(sparse->ExportAsASC(file.Path, "", {{"t"}}), EZEBMatrixError);
+  m.WriteToXMLStream(xml, true, "");
+  xml.SetPosition(0);
+  ASSERT_TRUE(sparse->ReadFromXMLStream(xml, ""));
+  EXPECT_FALSE(sparse->IsSparse());
+  EXPECT_EQ(CellsOf(*sparse), CellsOf(m));
 }
 
 }  // namespace

@@ -21,5 +21,8 @@ void DemoVectorsMatrices(Report& report);
 // The linear system of data/system.asc solved and inverted, with its determinant, condition and
 // residual.
 void DemoLinearAlgebra(Report& report);
+// Quantiles and tail probabilities of the test distributions, a density picture written by
+// SaveArrayAsImg, and the flower measurements analysed as a plain array.
+void DemoDistributions(Report& report);
 
 }  // namespace zebdemo

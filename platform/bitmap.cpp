@@ -1,0 +1,291 @@
+#include "platform/bitmap.h"
+
+#include <png.h>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <array>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "platform/exceptions.h"
+#include "platform/stream.h"
+
+namespace zeb {
+
+namespace {
+
+// 0x00BBGGRR, indexed by TSystemColorIndex.
+constexpr std::array<uint32_t, sciSystemColorCount> kSystemTheme = {
+    0xC8C8C8,  // scroll bar
+    0x6B4A2F,  // desktop
+    0xD1B499,  // active caption
+    0xDBCDBF,  // inactive caption
+    0xF0F0F0,  // menu
+    0xFFFFFF,  // window
+    0x646464,  // window frame
+    0x000000,  // menu text
+    0x000000,  // window text
+    0x000000,  // caption text
+    0xB4B4B4,  // active border
+    0xFCF7F4,  // inactive border
+    0xABABAB,  // application work space
+    0xD77800,  // highlight
+    0xFFFFFF,  // highlight text
+    0xF0F0F0,  // button face
+    0xA0A0A0,  // button shadow
+    0x6D6D6D,  // grey text
+    0x000000,  // button text
+    0x000000,  // inactive caption text
+    0xFFFFFF,  // button highlight
+    0x696969,  // 3-D dark shadow
+    0xE3E3E3,  // 3-D light
+    0x000000,  // info text
+    0xE1FFFF,  // info background
+};
+
+void WriteFile(const std::string& FileName, const uint8_t* Data, size_t Size) {
+  TFileStream file(FileName, fmCreate);
+  file.WriteBuffer(Data, static_cast<int64_t>(Size));
+}
+
+void PutLE16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void PutLE32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+[[noreturn]] void RaiseFormatError(const char* Format, const std::string& FileName,
+                                   const char* Problem) {
+  throw EInOutError(std::string(Format) + " file \"" + FileName + "\": " + Problem);
+}
+
+// libpng and libjpeg report errors through a callback that must not return; the callbacks
+// below jump back to the encoder function, which holds no object with a destructor between
+// setjmp and the jump, and report the message.
+
+struct TPngTarget {
+  std::vector<uint8_t>* Bytes;
+  bool OutOfMemory;
+  std::jmp_buf Jump;
+  char Message[200];
+};
+
+void PngError(png_structp png, png_const_charp message) {
+  auto* target = static_cast<TPngTarget*>(png_get_error_ptr(png));
+  std::snprintf(target->Message, sizeof target->Message, "%s", message);
+  std::longjmp(target->Jump, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+void PngWrite(png_structp png, png_bytep data, size_t length) {
+  auto* target = static_cast<TPngTarget*>(png_get_io_ptr(png));
+  if (target->OutOfMemory) return;
+  // No exception may pass through libpng: a failed append is reported after encoding.
+  try {
+    target->Bytes->insert(target->Bytes->end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    target->OutOfMemory = true;
+  }
+}
+
+void PngFlush(png_structp) {}
+
+// Encodes Height rows of Width RGB triples; false with target.Message set on failure.
+bool EncodePng(TPngTarget& target, int Width, int Height, const uint8_t* const* Rows) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &target, PngError, PngWarning);
+  if (png == nullptr) {
+    std::snprintf(target.Message, sizeof target.Message, "out of memory");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(target.Jump)) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  if (info == nullptr) PngError(png, "out of memory");
+  png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+  png_set_write_fn(png, &target, PngWrite, PngFlush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(Width), static_cast<png_uint_32>(Height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_rows(png, const_cast<png_bytepp>(Rows), static_cast<png_uint_32>(Height));
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  if (target.OutOfMemory) std::snprintf(target.Message, sizeof target.Message, "out of memory");
+  return !target.OutOfMemory;
+}
+
+struct TJpegError {
+  jpeg_error_mgr Manager;
+  std::jmp_buf Jump;
+  char Message[JMSG_LENGTH_MAX];
+};
+
+void JpegErrorExit(j_common_ptr cinfo) {
+  auto* error = reinterpret_cast<TJpegError*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, error->Message);
+  std::longjmp(error->Jump, 1);
+}
+
+void JpegSilence(j_common_ptr, int) {}
+
+// Encodes Height rows of Width RGB triples into a buffer that libjpeg allocates (*Out, freed
+// by the caller with free); false with error.Message set on failure.
+bool EncodeJpeg(TJpegError& error, int Width, int Height, int Quality, const uint8_t* const* Rows,
+                unsigned char** Out, unsigned long* OutSize) {
+  jpeg_compress_struct cinfo;
+  cinfo.err = jpeg_std_error(&error.Manager);
+  error.Manager.error_exit = JpegErrorExit;
+  error.Manager.emit_message = JpegSilence;
+  if (setjmp(error.Jump)) {
+    jpeg_destroy_compress(&cinfo);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, Out, OutSize);
+  cinfo.image_width = static_cast<JDIMENSION>(Width);
+  cinfo.image_height = static_cast<JDIMENSION>(Height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, Quality, TRUE);
+  cinfo.comp_info[0].h_samp_factor = 1;
+  cinfo.comp_info[0].v_samp_factor = 1;
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(Rows[cinfo.next_scanline]);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return true;
+}
+
+}  // namespace
+
+uint32_t ColorToRGB(uint32_t Color) {
+  if (Color >= SystemColorBase) {
+    const uint32_t index = Color - SystemColorBase;
+    return index < kSystemTheme.size() ? kSystemTheme[index] : 0;
+  }
+  return Color & 0xFFFFFFu;
+}
+
+TBitmap32::TBitmap32(int Width, int Height, uint32_t Fill) {
+  if (Width < 0 || Height < 0 ||
+      (Width > 0 && static_cast<size_t>(Height) > std::numeric_limits<size_t>::max() /
+                                                      sizeof(uint32_t) /
+                                                      static_cast<size_t>(Width))) {
+    throw EOutOfMemory("Bitmap of " + std::to_string(Width) + " x " + std::to_string(Height) +
+                       " pixels cannot be allocated");
+  }
+  FPixels.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), Fill);
+  FWidth = Width;
+  FHeight = Height;
+}
+
+void TBitmap32::RGBRow(int y, uint8_t* Out) const {
+  for (int x = 0; x < FWidth; ++x) {
+    const uint32_t rgb = ColorToRGB(Pixel(x, y));
+    *Out++ = static_cast<uint8_t>(rgb);
+    *Out++ = static_cast<uint8_t>(rgb >> 8);
+    *Out++ = static_cast<uint8_t>(rgb >> 16);
+  }
+}
+
+void TBitmap32::SaveToBMPFile(const std::string& FileName) const {
+  constexpr uint32_t kHeadersSize = 14 + 40;
+  constexpr uint32_t kPixelsPerMetre = 2835;  // 72 dpi
+  if (Empty()) RaiseFormatError("BMP", FileName, "the bitmap is empty");
+  // Rows of 3 bytes per pixel, padded to a multiple of 4 bytes, stored bottom row first.
+  const uint64_t stride = (3 * static_cast<uint64_t>(FWidth) + 3) / 4 * 4;
+  const uint64_t imageSize = stride * static_cast<uint64_t>(FHeight);
+  if (imageSize > std::numeric_limits<uint32_t>::max() - kHeadersSize) {
+    RaiseFormatError("BMP", FileName, "the bitmap is too large for the format");
+  }
+  std::vector<uint8_t> bytes;
+  bytes.reserve(kHeadersSize + imageSize);
+  bytes.push_back('B');
+  bytes.push_back('M');
+  PutLE32(bytes, kHeadersSize + static_cast<uint32_t>(imageSize));
+  PutLE32(bytes, 0);  // reserved
+  PutLE32(bytes, kHeadersSize);
+  PutLE32(bytes, 40);  // size of the information header
+  PutLE32(bytes, static_cast<uint32_t>(FWidth));
+  PutLE32(bytes, static_cast<uint32_t>(FHeight));  // positive: bottom-up
+  PutLE16(bytes, 1);                               // planes
+  PutLE16(bytes, 24);                              // bits per pixel
+  PutLE32(bytes, 0);                               // no compression
+  PutLE32(bytes, static_cast<uint32_t>(imageSize));
+  PutLE32(bytes, kPixelsPerMetre);
+  PutLE32(bytes, kPixelsPerMetre);
+  PutLE32(bytes, 0);  // colours used
+  PutLE32(bytes, 0);  // important colours
+  std::vector<uint8_t> rgb(3 * static_cast<size_t>(FWidth));
+  for (int y = FHeight - 1; y >= 0; --y) {
+    RGBRow(y, rgb.data());
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+      bytes.insert(bytes.end(), {rgb[i + 2], rgb[i + 1], rgb[i]});  // BMP stores B, G, R
+    }
+    bytes.resize(bytes.size() + (stride - rgb.size()), 0);
+  }
+  WriteFile(FileName, bytes.data(), bytes.size());
+}
+
+void TBitmap32::SaveToPNGFile(const std::string& FileName) const {
+  if (Empty()) RaiseFormatError("PNG", FileName, "the bitmap is empty");
+  std::vector<const uint8_t*> rows;
+  const std::vector<uint8_t> rgb = RGBRows(rows);
+  std::vector<uint8_t> bytes;
+  TPngTarget target{&bytes, false, {}, {}};
+  if (!EncodePng(target, FWidth, FHeight, rows.data())) {
+    RaiseFormatError("PNG", FileName, target.Message);
+  }
+  WriteFile(FileName, bytes.data(), bytes.size());
+}
+
+void TBitmap32::SaveToJPEGFile(const std::string& FileName, int Quality) const {
+  if (Empty()) RaiseFormatError("JPEG", FileName, "the bitmap is empty");
+  if (FWidth > JPEG_MAX_DIMENSION || FHeight > JPEG_MAX_DIMENSION) {
+    RaiseFormatError("JPEG", FileName, "the bitmap is too large for the format");
+  }
+  std::vector<const uint8_t*> rows;
+  const std::vector<uint8_t> rgb = RGBRows(rows);
+  TJpegError error{};
+  unsigned char* out = nullptr;
+  unsigned long outSize = 0;
+  const bool encoded =
+      EncodeJpeg(error, FWidth, FHeight, std::clamp(Quality, 1, 100), rows.data(), &out, &outSize);
+  // libjpeg allocates the output with malloc, even when encoding fails half-way.
+  const std::unique_ptr<unsigned char, void (*)(void*)> owned(out, &std::free);
+  if (!encoded) RaiseFormatError("JPEG", FileName, error.Message);
+  WriteFile(FileName, owned.get(), outSize);
+}
+
+std::vector<uint8_t> TBitmap32::RGBRows(std::vector<const uint8_t*>& Rows) const {
+  const size_t stride = 3 * static_cast<size_t>(FWidth);
+  std::vector<uint8_t> rgb(stride * static_cast<size_t>(FHeight));
+  Rows.resize(static_cast<size_t>(FHeight));
+  for (int y = 0; y < FHeight; ++y) {
+    uint8_t* row = rgb.data() + stride * static_cast<size_t>(y);
+    RGBRow(y, row);
+    Rows[static_cast<size_t>(y)] = row;
+  }
+  return rgb;
+}
+
+}  // namespace zeb
