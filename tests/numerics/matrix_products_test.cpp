@@ -171,6 +171,17 @@ TEST_P(ProductsTest, KernelHonoursLeadingDimensionsAlphaAndBeta) {
       }
 }
 
+}  // namespace
+
+namespace gemm {
+void PrintTo(TKernelPath path, std::ostream* out) {
+  constexpr const char* kNames[] = {"Auto", "Avx2", "Portable"};
+  *out << kNames[static_cast<int>(path)];
+}
+}  // namespace gemm
+
+namespace {
+
 INSTANTIATE_TEST_SUITE_P(Paths, ProductsTest,
                          ::testing::Values(gemm::TKernelPath::Auto, gemm::TKernelPath::Avx2,
                                            gemm::TKernelPath::Portable));

@@ -210,6 +210,10 @@ struct TTextDamage {
   int Expected;
 };
 
+void PrintTo(const TTextDamage& damage, std::ostream* out) {
+  *out << ::testing::PrintToString(std::string(damage.Text)) << " -> " << damage.Expected;
+}
+
 class TextLoaderRefuses : public ::testing::TestWithParam<TTextDamage> {};
 
 TEST_P(TextLoaderRefuses, AndLeavesTheOutputsUnchanged) {

@@ -51,6 +51,10 @@ struct TFileCase {
   int Tolerance;  // per channel; JPEG is lossy
 };
 
+void PrintTo(const TFileCase& c, std::ostream* out) {
+  *out << c.Name;
+}
+
 class BitmapFiles : public ::testing::TestWithParam<TFileCase> {};
 
 TEST_P(BitmapFiles, ReadBackAsDrawn) {
