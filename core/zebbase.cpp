@@ -144,16 +144,16 @@ bool IdMatches(std::string_view line, std::string_view dataID) {
   return dataID.empty() || SameTextAscii(TrimBlanks(IdAttribute(line)), TrimBlanks(dataID));
 }
 
-// Reads up to and including the opening line of the wanted envelope and returns that line in
-// lower case; nullopt at the end of the file.
+// Reads up to and including the opening line of the wanted envelope and returns that line;
+// nullopt at the end of the file.
 std::optional<std::string> SkipToEnvelope(TTextFile& f, std::string_view openMarker,
                                           std::string_view dataID) {
   while (!f.Eof()) {
-    const std::string line = f.ReadLn();
-    std::string lower = LowerAscii(line);
+    std::string line = f.ReadLn();
+    const std::string lower = LowerAscii(line);
     if (FindTag(lower, openMarker) != std::string::npos &&
         lower.find("zebcsuite") != std::string::npos && IdMatches(line, dataID)) {
-      return lower;
+      return line;
     }
   }
   return std::nullopt;
@@ -165,34 +165,47 @@ struct TXMLChild {
   std::string Value;
 };
 
-// A body line <name attributes>value</name> or <name attributes/>; nullopt for a line that is
-// not an element (blank, comment, processing instruction, closing tag, text).
-std::optional<TXMLChild> ParseChildLine(std::string_view line) {
-  line = TrimBlanks(line);
-  if (line.size() < 2 || line[0] != '<' || !StartsName(line[1])) return std::nullopt;
-  size_t nameEnd = 1;
-  while (nameEnd < line.size() && !EndsName(line[nameEnd])) ++nameEnd;
-  const size_t tagEnd = line.find('>', nameEnd);
-  if (tagEnd == std::string_view::npos) return std::nullopt;
-
-  std::string_view attributes = line.substr(nameEnd, tagEnd - nameEnd);
-  const bool selfClosing = !attributes.empty() && attributes.back() == '/';
-  if (selfClosing) attributes.remove_suffix(1);
-  std::string_view value;
-  if (!selfClosing) {
-    value = line.substr(tagEnd + 1);
-    value = value.substr(0, value.find("</"));
+// Appends the elements <name attributes>value</name> and <name attributes/> that follow one
+// another in a piece of body text: usually one per line, but a writer may put several on a line,
+// or on the lines of the envelope's own tags. Text between elements, comments, processing
+// instructions and closing tags are skipped; a value ends at the next closing tag (or the end).
+void ParseChildren(std::string_view text, std::vector<TXMLChild>& body) {
+  text = TrimBlanks(text);
+  size_t pos = 0;
+  while ((pos = text.find('<', pos)) != std::string_view::npos) {
+    if (pos + 1 >= text.size() || !StartsName(text[pos + 1])) {
+      ++pos;
+      continue;
+    }
+    size_t nameEnd = pos + 1;
+    while (nameEnd < text.size() && !EndsName(text[nameEnd])) ++nameEnd;
+    const size_t tagEnd = text.find('>', nameEnd);
+    if (tagEnd == std::string_view::npos) return;
+    std::string_view attributes = text.substr(nameEnd, tagEnd - nameEnd);
+    const bool selfClosing = !attributes.empty() && attributes.back() == '/';
+    if (selfClosing) attributes.remove_suffix(1);
+    const std::string_view name = text.substr(pos + 1, nameEnd - pos - 1);
+    pos = tagEnd + 1;
+    std::string_view value;
+    if (!selfClosing) {
+      const size_t valueEnd = std::min(text.find("</", pos), text.size());
+      value = text.substr(pos, valueEnd - pos);
+      const size_t closeEnd = text.find('>', valueEnd);
+      pos = closeEnd == std::string_view::npos ? text.size() : closeEnd + 1;
+    }
+    body.push_back(
+        TXMLChild{std::string(name), std::string(TrimBlanks(attributes)), XMLUnescape(value)});
   }
-  return TXMLChild{std::string(line.substr(1, nameEnd - 1)), std::string(TrimBlanks(attributes)),
-                   XMLUnescape(value)};
 }
 
-// Collects the child elements up to the closing tag; false when the file ends before it.
+// Collects the child elements up to the closing tag (those before it on its line included);
+// false when the file ends before it.
 bool ReadBody(TTextFile& f, std::string_view closeMarker, std::vector<TXMLChild>& body) {
   while (!f.Eof()) {
     const std::string line = f.ReadLn();
-    if (FindTag(LowerAscii(line), closeMarker) != std::string::npos) return true;
-    if (auto child = ParseChildLine(line)) body.push_back(std::move(*child));
+    const size_t close = FindTag(LowerAscii(line), closeMarker);
+    ParseChildren(std::string_view(line).substr(0, close), body);
+    if (close != std::string::npos) return true;
   }
   return false;
 }
@@ -245,10 +258,15 @@ bool ReadXMLEnvelope(TTextFile& f, std::string_view Tag, std::string_view DataID
   if (!opening) return false;
 
   // The body is collected first and applied only once its closing tag has been seen, so that a
-  // truncated file leaves the object as it was.
+  // truncated file leaves the object as it was. Children may follow the opening tag on its line.
   std::vector<TXMLChild> body;
-  const bool closedOnOpeningLine = FindTag(*opening, closeMarker) != std::string::npos;
-  if (!closedOnOpeningLine && !ReadBody(f, closeMarker, body)) return false;
+  const std::string lowerOpening = LowerAscii(*opening);
+  const size_t openingEnd =
+      std::min(opening->find('>', FindTag(lowerOpening, openMarker)), opening->size() - 1) + 1;
+  const std::string_view rest = std::string_view(*opening).substr(openingEnd);
+  const size_t close = FindTag(LowerAscii(rest), closeMarker);
+  ParseChildren(rest.substr(0, close), body);
+  if (close == std::string::npos && !ReadBody(f, closeMarker, body)) return false;
   if (ApplyChild) {
     for (const TXMLChild& child : body) ApplyChild(child.Name, child.Attributes, child.Value);
   }

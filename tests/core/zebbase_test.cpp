@@ -336,6 +336,14 @@ TEST_F(XMLEnvelope, ToleratesForeignAndDamagedFiles) {
        {"x|a=\"1\"|", "y||v w"}},
       {"CR lines", "<lbl sig=\"ZEBCSuite\">\r<x>1</x>\r</lbl>", true, {"x||1"}},
       {"empty body on the opening line", "<lbl sig=\"ZEBCSuite\"></lbl>\n<x>1</x>", true, {}},
+      {"whole envelope on one line",
+       "<lbl sig=\"ZEBCSuite\"><x>1</x><y a=\"2\"/> <z>&lt;3</z></lbl>\n<w>4</w>",
+       true,
+       {"x||1", "y|a=\"2\"|", "z||<3"}},
+      {"children beside the envelope's tags",
+       "<lbl sig=\"ZEBCSuite\"> <x>1</x>\n<y>2</y><z>3</z>\n<w>4</w></lbl>",
+       true,
+       {"x||1", "y||2", "z||3", "w||4"}},
   };
   for (const auto& c : cases) {
     WriteRaw(c.content);
