@@ -39,19 +39,57 @@ TTails IncompleteGammaTails(double a, double x);
 // I_x(a, b) and I_y(b, a) with y = 1 - x given separately (a, b > 0, 0 <= x <= 1, no checks).
 TTails IncompleteBetaTails(double a, double b, double x, double y);
 
+// Both tails together with the prefactor that the evaluation forms anyway: x^a e^-x / Gamma(a)
+// for the gamma, x^a y^b / B(a, b) for the beta function. The prefactor is x times the density
+// of the underlying distribution, which the quantiles need beside the tail.
+struct TTailsAndPrefactor {
+  TTails Tails;
+  double Prefactor;
+};
+TTailsAndPrefactor IncompleteGammaWithPrefactor(double a, double x);
+TTailsAndPrefactor IncompleteBetaWithPrefactor(double a, double b, double x, double y);
+
 // Lower and upper tail of the standard normal distribution at x.
 TTails NormalTails(double x);
 
 // A tail probability at x, x times the density there (formed so that it does not underflow
-// before the tail does) and the elasticity x f'(x) / f(x) of the density.
+// before the tail does), the elasticity E = x f'(x) / f(x) of the density and its slope x E'(x).
 struct TTailPoint {
   double Tail;
   double ScaledDensity;
   double Elasticity;
+  double ElasticitySlope;
 };
 
-// Solves Tail(x).Tail = Target for x > 0 by Halley steps on ln(Tail) in ln x, safeguarded by a
-// bracket that is widened or halved geometrically. The tail grows with x when Increasing (a
+// The correction to subtract from s = ln x when solving h(s) = ln Tail(e^s) - ln Target = 0,
+// given h and the tail point at s: the inverse Taylor series of h to third order, so that the
+// error after the step falls with the fourth power of the Newton step h / h', which is returned
+// as well.
+struct TLogStep {
+  double Correction;
+  double Newton;
+};
+inline TLogStep FourthOrderLogStep(double h, const TTailPoint& point, bool Increasing) {
+  // h' = g = +-x f / Tail, h'' = g A with A = 1 + E - g, h''' = g (A^2 + x E' - g A).
+  const double g = (Increasing ? point.ScaledDensity : -point.ScaledDensity) / point.Tail;
+  const double a = 1 + point.Elasticity - g;
+  const double b = a * a + point.ElasticitySlope - g * a;
+  const double newton = h / g;
+  const double series = 1 + 0.5 * a * newton + (0.5 * a * a - b * (1.0 / 6)) * newton * newton;
+  // Far from the root the series is no guide; Halley's rational form is the safer step there.
+  const double correction =
+      series > 0.5 && series < 2 ? newton * series : newton / (1 - 0.5 * newton * a);
+  return {correction, newton};
+}
+
+// e^c, by its Taylor polynomial (error about one ulp) where |c| <= 2e-3.
+inline double ExpNearZero(double c) {
+  if (std::fabs(c) > 2e-3) return std::exp(c);
+  return 1 + c * (1 + c * (1.0 / 2 + c * (1.0 / 6 + c * (1.0 / 24))));
+}
+
+// Solves Tail(x).Tail = Target for x > 0 by fourth-order steps on ln(Tail) in ln x, safeguarded
+// by a bracket that is widened or halved geometrically. The tail grows with x when Increasing (a
 // lower tail), else it shrinks. Start is the initial guess (> 0). A solution beyond the double
 // range gives 0 or infinity.
 template <class TailFunction>
@@ -59,15 +97,19 @@ double SolveTailInLogScale(TailFunction Tail, double Target, double Start, bool 
                            std::string_view Routine) {
   constexpr double kLogSmallest = -745.2;  // ln of the smallest denormal
   constexpr double kLogLargest = 709.8;    // ln of the largest double
+  // ln Tail is smooth in ln x with derivative ratios of order one, so a step whose Newton part
+  // is below 1e-3 leaves an error of order 1e-12 in ln x: that step is the last one.
+  constexpr double kFinalNewtonStep = 1e-3;
   constexpr int maxSteps = 200;
-  const double logTarget = std::log(Target);
+  double x = Start;
   double s = std::log(Start);
   double below = -std::numeric_limits<double>::infinity();  // ln x lies above this ...
   double above = std::numeric_limits<double>::infinity();   // ... and below this
   for (int step = 0; step < maxSteps; ++step) {
-    const double x = std::exp(s);
     const TTailPoint point = Tail(x);
-    const double h = std::log(point.Tail) - logTarget;
+    const double ratio = point.Tail / Target;
+    const double h =
+        std::isnormal(ratio) ? std::log(ratio) : std::log(point.Tail) - std::log(Target);
     if (h == 0) return x;
     if ((h > 0) == Increasing)
       above = s;
@@ -75,24 +117,24 @@ double SolveTailInLogScale(TailFunction Tail, double Target, double Start, bool 
       below = s;
     if (s < kLogSmallest) return 0;  // the solution underflows
     if (s > kLogLargest) return std::numeric_limits<double>::infinity();
-    // h(s) = ln Tail(e^s) - ln Target: h' = +-x f / Tail, h'' = h' (1 + x f'/f - h').
-    const double slope = (Increasing ? point.ScaledDensity : -point.ScaledDensity) / point.Tail;
-    const double curvature = slope * (1 + point.Elasticity - slope);
-    const double newton = h / slope;
-    double next = s - newton / (1 - 0.5 * newton * curvature / slope);
-    if (!(std::isfinite(next) && next >= below && next <= above)) {
-      // The step left the bracket (or failed): widen or halve it instead.
-      if (std::isinf(below))
-        next = above - 2;
-      else if (std::isinf(above))
-        next = below + 2;
-      else
-        next = 0.5 * (below + above);
+    const TLogStep logStep = FourthOrderLogStep(h, point, Increasing);
+    const double next = s - logStep.Correction;
+    if (std::isfinite(next) && next >= below && next <= above) {
+      if (std::fabs(logStep.Newton) <= kFinalNewtonStep)
+        return x * ExpNearZero(-logStep.Correction);
+      s = next;
+    } else if (std::isinf(below)) {  // the step left the bracket (or failed): widen or halve it
+      s = above - 2;
+    } else if (std::isinf(above)) {
+      s = below + 2;
+    } else {
+      s = 0.5 * (below + above);
     }
-    // Halley converges cubically and ln Tail is smooth in ln x: after a step below 1e-6 the
-    // remaining error lies below the double resolution.
-    if (std::fabs(next - s) <= 1e-6 || above - below <= 1e-15) return std::exp(next);
-    s = next;
+    const double previous = x;
+    x = std::exp(s);
+    // Done when the bracket closes or the iterate no longer moves in double precision (near the
+    // subnormal range the tail in x is too coarse for the steps to settle).
+    if (above - below <= 1e-15 || x == previous) return x;
   }
   Fail(Routine, "no convergence");
 }

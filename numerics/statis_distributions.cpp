@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 #include "core/univconst.h"
 #include "numerics/statis.h"
@@ -18,6 +19,10 @@ using namespace statis_detail;
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// The finite sums below give one tail directly and the other as its complement where that is at
+// least this large (losing at most a digit and a half).
+constexpr double kComplementFrom = 0.05;
 
 void RequireDegrees(const char* routine, int df) {
   if (df < 1) Fail(routine, "degrees of freedom must be positive");
@@ -61,11 +66,85 @@ double NormalCentralQuantile(double y) {
   return x;
 }
 
+// A rough z with P(Z > z) = q, 0 < q < 1, as the start of other quantiles: the inverse series
+// about the centre (relative error below 1e-5), else the rational form of Abramowitz and Stegun
+// 26.2.23 (absolute error below 4.5e-4).
+double RoughNormalUpperQuantile(double q) {
+  const double y = 0.5 - q;
+  if (std::fabs(y) <= 0.25) {
+    const double w = std::sqrt(2 * std::numbers::pi) * y;
+    const double w2 = w * w;
+    return w *
+           (1 + w2 * (1.0 / 6 + w2 * (7.0 / 120 + w2 * (127.0 / 5040 + w2 * (4369.0 / 362880)))));
+  }
+  const double w = std::sqrt(-2 * std::log(std::fmin(q, 1 - q)));
+  const double upper = w - (2.515517 + w * (0.802853 + w * 0.010328)) /
+                               (1 + w * (1.432788 + w * (0.189269 + w * 0.001308)));
+  return q < 0.5 ? upper : -upper;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Student t: with x = df / (df + t^2) and y = t^2 / (df + t^2), P(|T| > |t|) = I_x(df/2, 1/2)
 // and P(|T| <= |t|) = I_y(1/2, df/2).
 
-TTails TwoSidedT(double t, double df) {
+// Up to this many degrees of freedom the t tails come from the finite trigonometric series.
+constexpr int kFiniteSeriesMaxDegrees = 40;
+
+// u_k / (u_(k-1) x) in the finite series below: (2k - 1 + r) / (2k + r), r = df mod 2.
+double TSeriesRatio(int k, int odd) {
+  return (2 * k - 1.0 + odd) / (2 * k + odd);
+}
+
+// P(|T| > |t|), P(|T| <= |t|) and |t| times the density for df <= kFiniteSeriesMaxDegrees and
+// 0 < t^2 <= 1e300, from the finite series in x = cos^2 theta, theta = atan(|t| / sqrt df):
+// with u_0 = 1, u_k = u_(k-1) x (2k - 1 + r) / (2k + r), r = df mod 2 and m = floor(df / 2),
+//   P(|T| <= |t|) = sin theta sum_{k<m} u_k                                   (df even),
+//                 = (2/pi) (theta + sin theta cos theta sum_{k<m} u_k)         (df odd),
+// and P(|T| > |t|) is the same factor times the rest of the series, sum_{k>=m} u_k. All terms are
+// positive; the outer tail is the complement unless it is small, then its series is summed where
+// it converges fast (x <= 1/2). Returns nothing where it does not.
+std::optional<TTailsAndPrefactor> TwoSidedTBySeries(double t, int df) {
+  const int odd = df % 2;
+  const double t2 = t * t;
+  const double root = std::sqrt(df + t2);
+  const double x = df / (df + t2);
+  const double sine = std::fabs(t) / root;
+  const double factor = odd ? 2 / std::numbers::pi * sine * std::sqrt(double(df)) / root : sine;
+  double term = 1, head = 0;
+  for (int k = 1; k <= df / 2; ++k) {
+    head += term;
+    term *= x * TSeriesRatio(k, odd);
+  }
+  // 1 / B(df/2, 1/2) = (df/2) (2/pi if df is odd) u_m / x^m, so that |t| f(t) = x^(df/2)
+  // sin theta / B = (df/2) u_m factor.
+  const double prefactor = 0.5 * df * term * factor;
+  const double theta =
+      odd ? 2 / std::numbers::pi * std::atan(std::fabs(t) / std::sqrt(double(df))) : 0;
+  const double inner = theta + factor * head;
+  if (1 - inner >= kComplementFrom) return TTailsAndPrefactor{{1 - inner, inner}, prefactor};
+  if (x > 0.5) return std::nullopt;
+  double rest = 0;
+  for (int k = df / 2 + 1; k < df / 2 + 100; ++k) {
+    rest += term;
+    if (term <= 0.5 * std::numeric_limits<double>::epsilon() * rest) break;
+    term *= x * TSeriesRatio(k, odd);
+  }
+  return TTailsAndPrefactor{{factor * rest, inner}, prefactor};
+}
+
+// P(|T| > |t|) and P(|T| <= |t|) for 0 < t^2 <= 1e300 with |t| times the density (NaN unless
+// WithPrefactor or the series gives it anyway), which is the prefactor of the beta
+// representation.
+TTailsAndPrefactor TwoSidedTModerate(double t, int df, bool withPrefactor) {
+  if (df <= kFiniteSeriesMaxDegrees)
+    if (const auto bySeries = TwoSidedTBySeries(t, df)) return *bySeries;
+  const double t2 = t * t;
+  const double a = 0.5 * df, x = df / (df + t2), y = t2 / (df + t2);
+  if (withPrefactor) return IncompleteBetaWithPrefactor(a, 0.5, x, y);
+  return {IncompleteBetaTails(a, 0.5, x, y), std::numeric_limits<double>::quiet_NaN()};
+}
+
+TTails TwoSidedT(double t, int df) {
   if (t == 0) return {1, 0};
   const double t2 = t * t;
   if (t2 > 1e300) {
@@ -75,10 +154,10 @@ TTails TwoSidedT(double t, double df) {
         std::exp(a * (std::log(df) - 2 * std::log(std::fabs(t))) - std::log(a) - LnBeta(a, 0.5)),
         1};
   }
-  return IncompleteBetaTails(0.5 * df, 0.5, df / (df + t2), t2 / (df + t2));
+  return TwoSidedTModerate(t, df, false).Tails;
 }
 
-TTails TTailsAt(double t, double df) {
+TTails TTailsAt(double t, int df) {
   if (std::isnan(t)) return {t, t};
   const TTails twoSided = TwoSidedT(t, df);
   const double outer = 0.5 * twoSided.Lower;
@@ -86,9 +165,15 @@ TTails TTailsAt(double t, double df) {
   return t < 0 ? TTails{outer, inner} : TTails{inner, outer};
 }
 
-// ln of the normalising constant 1 / (sqrt(df) B(df/2, 1/2)) of the t density.
-double TLogNormaliser(double df) {
-  return LogGammaIncrement(0.5 * df, 0.5) - 0.5 * std::log(df) - 0.5 * std::log(std::numbers::pi);
+// ln of the normalising constant 1 / (sqrt(df) B(df/2, 1/2)) of the t density; for few degrees
+// of freedom from the product 1 / B = (df/2) (2/pi if df is odd) u_m / x^m of the finite series.
+double TLogNormaliser(int df) {
+  if (df > kFiniteSeriesMaxDegrees)
+    return LogGammaIncrement(0.5 * df, 0.5) - 0.5 * std::log(df) - 0.5 * std::log(std::numbers::pi);
+  const int odd = df % 2;
+  double inverseBeta = odd ? df / std::numbers::pi : 0.5 * df;
+  for (int k = 1; k <= df / 2; ++k) inverseBeta *= TSeriesRatio(k, odd);
+  return std::log(inverseBeta / std::sqrt(df));
 }
 
 // ln of the t density without its normalising constant.
@@ -103,26 +188,81 @@ double TDensity(double t, double df, double logNormaliser) {
   return std::exp(logNormaliser + TLogKernel(t, df));
 }
 
-// Cornish-Fisher expansion of the upper quantile from the normal one, or the power-law tail
-// P(T > t) ~ K t^-df / df where the expansion does not hold.
-double TQuantileStart(double q, double df, double logNormaliser) {
-  const double z = -NormalLowerQuantile(q);
-  if (z * z < df) {
-    const double z2 = z * z;
-    return z + z * (z2 + 1) / (4 * df) + z * ((5 * z2 + 16) * z2 + 3) / (96 * df * df) +
-           z * (((3 * z2 + 19) * z2 + 17) * z2 - 15) / (384 * df * df * df);
+// P(|T| > |t|), P(|T| <= |t|) and |t| times the density, which is the prefactor of the beta
+// representation.
+TTailsAndPrefactor TwoSidedTPoint(double t, int df) {
+  if (t * t > 1e300) return {TwoSidedT(t, df), TDensity(t, df, TLogNormaliser(df)) * std::fabs(t)};
+  return TwoSidedTModerate(t, df, true);
+}
+
+// The Cornish-Fisher expansion of the t quantile from the normal one, z, to fourth order in
+// 1/df (Abramowitz and Stegun 26.7.5).
+double TCornishFisher(double z, double df) {
+  // Multiplications by reciprocals: divisions would dominate the cost.
+  const double z2 = z * z, w = 1 / df;
+  const double g1 = (z2 + 1) * (1.0 / 4);
+  const double g2 = ((5 * z2 + 16) * z2 + 3) * (1.0 / 96);
+  const double g3 = (((3 * z2 + 19) * z2 + 17) * z2 - 15) * (1.0 / 384);
+  const double g4 = ((((79 * z2 + 776) * z2 + 1482) * z2 - 1920) * z2 - 945) * (1.0 / 92160);
+  return z * (1 + w * (g1 + w * (g2 + w * (g3 + w * g4))));
+}
+
+// Start of the upper quantile t of P(T > t) = q <= 1/2: the Cornish-Fisher expansion in the bulk,
+// the power-law tail P(T > t) ~ K t^-df (1 - c / t^2) / df with its first correction beyond it,
+// where c / t^2 is small. The expansion overestimates in the tails, so where it lies below
+// sqrt(10 c) the power law cannot apply and is not tried.
+double TQuantileStart(double q, int df) {
+  const double c = 0.5 * df * (df + 1.0) / (df + 2);
+  const double cornishFisher = TCornishFisher(RoughNormalUpperQuantile(q), df);
+  if (cornishFisher * cornishFisher >= 10 * c) {
+    const double logK = TLogNormaliser(df) + 0.5 * (df + 1) * std::log(df);
+    const double power = std::exp((logK - std::log(df * q)) / df);
+    const double tailCorrection = c / (power * power);
+    if (tailCorrection < 0.05) return power * std::exp(std::log1p(-tailCorrection) / df);
   }
-  const double logK = logNormaliser + 0.5 * (df + 1) * std::log(df);
-  return std::exp((logK - std::log(df * q)) / df);
+  return cornishFisher;
 }
 
 // ---------------------------------------------------------------------------------------------
 // chi-squared and F
 
+// Up to this many degrees of freedom the chi-squared tails come from the finite sums below.
+constexpr int kChi2FiniteSumMaxDegrees = 120;
+
+// Q(a, y) and P(a, y) for a = df/2 with integer df <= kChi2FiniteSumMaxDegrees, and the
+// prefactor y^a e^-y / Gamma(a), from the finite sums of positive terms
+//   Q(m, y) = sum_{k<m} e^-y y^k / k!                                        (df = 2m),
+//   Q(m + 1/2, y) = erfc(sqrt y) + sum_{k<m} e^-y y^(k+1/2) / Gamma(k + 3/2)   (df = 2m + 1).
+// The lower tail is their complement, which is accurate unless it is small: then, and where
+// e^-y would leave the normal range, this returns nothing.
+std::optional<TTailsAndPrefactor> Chi2TailsBySums(double y, int df) {
+  if (y > 700) return std::nullopt;
+  const bool odd = df % 2 == 1;
+  const double shift = odd ? 0.5 : 0;
+  double term = odd ? 2 * std::exp(-y) * std::sqrt(y / std::numbers::pi) : std::exp(-y);
+  double upper = odd ? std::erfc(std::sqrt(y)) : 0;
+  for (int k = 1; k <= df / 2; ++k) {
+    upper += term;
+    term *= y / (k + shift);
+  }
+  if (1 - upper < kComplementFrom) return std::nullopt;
+  return TTailsAndPrefactor{{1 - upper, upper}, 0.5 * df * term};  // a y^a e^-y / Gamma(a + 1)
+}
+
+// Both tails of the chi-squared distribution at x > 0 and the prefactor (x/2)^a e^(-x/2) /
+// Gamma(a), a = df/2, which is x times the density (NaN unless WithPrefactor or the sums give it
+// anyway).
+TTailsAndPrefactor Chi2TailsAndPrefactor(double x, int df, bool withPrefactor) {
+  if (df <= kChi2FiniteSumMaxDegrees)
+    if (const auto bySums = Chi2TailsBySums(0.5 * x, df)) return *bySums;
+  if (withPrefactor) return IncompleteGammaWithPrefactor(0.5 * df, 0.5 * x);
+  return {IncompleteGammaTails(0.5 * df, 0.5 * x), std::numeric_limits<double>::quiet_NaN()};
+}
+
 TTails Chi2Tails(double x, int df) {
   if (std::isnan(x)) return {x, x};
   if (x <= 0) return {0, 1};
-  return IncompleteGammaTails(0.5 * df, 0.5 * x);
+  return Chi2TailsAndPrefactor(x, df, false).Tails;
 }
 
 // Density at the left end of the support, where the general formulas divide 0 by 0: infinite for
@@ -135,11 +275,58 @@ double DensityAtZero(int df, double valueForTwo) {
 // P ~ (x/2)^a / Gamma(a + 1) where Wilson-Hilferty fails.
 double Chi2QuantileStart(double p, double df) {
   const double v = 2 / (9 * df);
-  const double cube =
-      1 - v + (p < 0.5 ? NormalLowerQuantile(p) : -NormalLowerQuantile(1 - p)) * std::sqrt(v);
+  const double z = p < 0.5 ? -RoughNormalUpperQuantile(p) : RoughNormalUpperQuantile(1 - p);
+  const double cube = 1 - v + z * std::sqrt(v);
   if (cube > 0.2) return df * cube * cube * cube;
   const double a = 0.5 * df;
   return 2 * std::exp((std::log(p) + LogGamma(a + 1)) / a);
+}
+
+// Up to this integer second parameter the incomplete beta function of the F distribution comes
+// from the finite sum below.
+constexpr int kBetaFiniteSumMaxTerms = 60;
+
+// I_x(a, n) and I_y(n, a) for an integer n <= kBetaFiniteSumMaxTerms, and the prefactor
+// x^a y^n / B(a, n), from the finite sum of positive terms
+//   I_x(a, n) = sum_{k<n} T_k,  T_k = x^a (a)_k y^k / k!,
+// whose complement is the rest of the series, sum_{k>=n} T_k: that is summed where the
+// complement is small and the rest converges fast (y <= 1/2). Returns nothing where neither
+// works or x^a nears the end of the normal range.
+std::optional<TTailsAndPrefactor> BetaTailsBySums(double a, int n, double x, double y) {
+  double term = std::pow(x, a);
+  if (!(term > 1e-280)) return std::nullopt;
+  double lower = 0;
+  for (int k = 0; k < n; ++k) {
+    lower += term;
+    term *= y * (a + k) / (k + 1);
+  }
+  const double prefactor = n * term;  // 1 / B(a, n) = n (a)_n / n!
+  if (1 - lower >= kComplementFrom) return TTailsAndPrefactor{{lower, 1 - lower}, prefactor};
+  if (y > 0.5) return std::nullopt;
+  double rest = 0;
+  for (int k = n; k < n + 200; ++k) {
+    rest += term;
+    if (term <= 0.5 * std::numeric_limits<double>::epsilon() * rest)
+      return TTailsAndPrefactor{{lower, rest}, prefactor};
+    term *= y * (a + k) / (k + 1);
+  }
+  return std::nullopt;
+}
+
+// I_x(df1/2, df2/2), its complement and the prefactor x^a y^b / B(a, b) (NaN unless
+// WithPrefactor or the sums give it anyway): by the finite sum in the even degree of freedom with
+// the fewer terms, else by the general incomplete beta function.
+TTailsAndPrefactor FBetaTails(double x, double y, int df1, int df2, bool withPrefactor) {
+  const double a = 0.5 * df1, b = 0.5 * df2;
+  const bool sumOverFirst = df1 % 2 == 0 && (df2 % 2 == 1 || df1 <= df2);
+  if (sumOverFirst && df1 <= 2 * kBetaFiniteSumMaxTerms) {
+    if (const auto bySums = BetaTailsBySums(b, df1 / 2, y, x))
+      return {bySums->Tails.Swapped(), bySums->Prefactor};
+  } else if (df2 % 2 == 0 && df2 <= 2 * kBetaFiniteSumMaxTerms) {
+    if (const auto bySums = BetaTailsBySums(a, df2 / 2, x, y)) return *bySums;
+  }
+  if (withPrefactor) return IncompleteBetaWithPrefactor(a, b, x, y);
+  return {IncompleteBetaTails(a, b, x, y), std::numeric_limits<double>::quiet_NaN()};
 }
 
 // x = d1 F / (d1 F + d2) and y = d2 / (d1 F + d2) of the beta representation.
@@ -148,7 +335,7 @@ TTails FTails(double f, int df1, int df2) {
   if (f <= 0) return {0, 1};
   const double u = df1 * f;
   if (std::isinf(u)) return {1, 0};
-  return IncompleteBetaTails(0.5 * df1, 0.5 * df2, u / (u + df2), df2 / (u + df2));
+  return FBetaTails(u / (u + df2), df2 / (u + df2), df1, df2, false).Tails;
 }
 
 // x times the F density: x^a y^b / B(a, b) in the beta representation.
@@ -158,18 +345,45 @@ double FScaledDensity(double f, int df1, int df2) {
   return BetaPrefactor(0.5 * df1, 0.5 * df2, u / (u + df2), df2 / (u + df2));
 }
 
-// Quantile of a distribution on (0, inf) from its two tails and Density(x), which returns x
-// times the density and the density's elasticity: Halley steps on the smaller tail in
-// logarithmic scale.
-template <class Tails, class Density>
-double PositiveQuantile(const char* routine, double p, double start, Tails tails, Density density) {
+// Start of the F quantile: Paulson's normal approximation of the cube root of F, inverted, or
+// the power laws of the tails, P ~ (d1 F / d2)^a / (a B) and Q ~ (d1 F / d2)^-b / (b B) with
+// a = d1/2, b = d2/2, where the inversion has no solution.
+double FQuantileStart(double p, double df1, double df2) {
+  const double v1 = 2 / (9 * df1), v2 = 2 / (9 * df2);
+  const double a1 = 1 - v1, a2 = 1 - v2;
+  const double z = p < 0.5 ? -RoughNormalUpperQuantile(p) : RoughNormalUpperQuantile(1 - p);
+  const double radicand = v1 * a2 * a2 + v2 * a1 * a1 - z * z * v1 * v2;
+  const double denominator = a2 * a2 - z * z * v2;
+  if (radicand > 0 && denominator > 0) {
+    const double root = (a1 * a2 + z * std::sqrt(radicand)) / denominator;
+    if (root > 0) return root * root * root;
+  }
+  const double a = 0.5 * df1, b = 0.5 * df2, lnBeta = LnBeta(a, b);
+  const double logRatio =
+      p < 0.5 ? (std::log(a * p) + lnBeta) / a : -(std::log(b * (1 - p)) + lnBeta) / b;
+  return df2 / df1 * std::exp(logRatio);
+}
+
+// Both tails of a distribution on (0, inf) at x, x times the density, its elasticity and the
+// elasticity's slope (see TTailPoint).
+struct TPositivePoint {
+  TTails Tails;
+  double ScaledDensity;
+  double Elasticity;
+  double ElasticitySlope;
+};
+
+// Quantile of a distribution on (0, inf) from Evaluate(x), a TPositivePoint: steps on the
+// smaller tail in logarithmic scale.
+template <class Evaluate>
+double PositiveQuantile(const char* routine, double p, double start, Evaluate evaluate) {
   if (p == 0) return 0;
   if (p == 1) return kInfinity;
   const bool lower = p <= 0.5;
   const auto point = [&](double x) {
-    const TTails both = tails(x);
-    const auto [scaledDensity, elasticity] = density(x);
-    return TTailPoint{lower ? both.Lower : both.Upper, scaledDensity, elasticity};
+    const TPositivePoint at = evaluate(x);
+    return TTailPoint{lower ? at.Tails.Lower : at.Tails.Upper, at.ScaledDensity, at.Elasticity,
+                      at.ElasticitySlope};
   };
   return SolveTailInLogScale(point, lower ? p : 1 - p, start, lower, routine);
 }
@@ -255,25 +469,19 @@ double tDistriQuantile(double p, int df) {
     return sign *
            (q > 0.25 ? std::tan(std::numbers::pi * (0.5 - q)) : 1 / std::tan(std::numbers::pi * q));
   if (df == 2) return sign * (1 - 2 * q) / std::sqrt(2 * q * (1 - q));
-  const double logNormaliser = TLogNormaliser(df);
-  const double start = TQuantileStart(q, df, logNormaliser);
-  // t times the density (which does not underflow before the tail does) and its elasticity
-  const auto density = [&](double t) {
-    return std::pair{std::exp(std::log(t) + logNormaliser + TLogKernel(t, df)),
-                     -(df + 1) * t * t / (df + t * t)};
-  };
   // Near the centre solve P(|T| <= t) = 1 - 2q (exact in floating point there), else P(T > t) = q.
-  const auto central = [&](double t) {
-    const auto [scaledDensity, elasticity] = density(t);
-    return TTailPoint{TwoSidedT(t, df).Upper, 2 * scaledDensity, elasticity};
+  const bool central = q > 0.25;
+  const auto point = [&](double t) {
+    const TTailsAndPrefactor twoSided = TwoSidedTPoint(t, df);
+    // The elasticity of the density is -(df + 1) t^2 / (df + t^2), its slope 2 df / (df + t^2)
+    // times that.
+    const double elasticity = -(df + 1) / (1 + df / (t * t));
+    const double slope = 2 * elasticity * df / (df + t * t);
+    return central ? TTailPoint{twoSided.Tails.Upper, 2 * twoSided.Prefactor, elasticity, slope}
+                   : TTailPoint{0.5 * twoSided.Tails.Lower, twoSided.Prefactor, elasticity, slope};
   };
-  const auto upper = [&](double t) {
-    const auto [scaledDensity, elasticity] = density(t);
-    return TTailPoint{0.5 * TwoSidedT(t, df).Lower, scaledDensity, elasticity};
-  };
-  const double t = q > 0.25 ? SolveTailInLogScale(central, 1 - 2 * q, start, true, routine)
-                            : SolveTailInLogScale(upper, q, start, false, routine);
-  return sign * t;
+  return sign * SolveTailInLogScale(point, central ? 1 - 2 * q : q, TQuantileStart(q, df), central,
+                                    routine);
 }
 
 double Chi2DistriDensity(double x, int df) {
@@ -299,11 +507,11 @@ double chi2DistriQuantile(double p, int df) {
   RequireDegrees(routine, df);
   RequireProbability(routine, p);
   if (p == 0 || p == 1) return p == 0 ? 0 : kInfinity;
-  return PositiveQuantile(
-      routine, p, Chi2QuantileStart(p, df), [&](double x) { return Chi2Tails(x, df); },
-      [&](double x) {
-        return std::pair{GammaPrefactor(0.5 * df, 0.5 * x), 0.5 * (df - x) - 1};
-      });
+  const double a = 0.5 * df;
+  return PositiveQuantile(routine, p, Chi2QuantileStart(p, df), [&](double x) {
+    const TTailsAndPrefactor gamma = Chi2TailsAndPrefactor(x, df, true);
+    return TPositivePoint{gamma.Tails, gamma.Prefactor, a - 1 - 0.5 * x, -0.5 * x};
+  });
 }
 
 double FDistriDensity(double x, int df1, int df2) {
@@ -333,14 +541,14 @@ double FDistriQuantile(double p, int df1, int df2) {
   RequireDegrees(routine, df2);
   RequireProbability(routine, p);
   if (p == 0 || p == 1) return p == 0 ? 0 : kInfinity;
-  // The median of F lies near 1; the steps in logarithmic scale reach either tail from there.
-  return PositiveQuantile(
-      routine, p, 1, [&](double x) { return FTails(x, df1, df2); },
-      [&](double x) {
-        const double u = df1 * x;
-        return std::pair{FScaledDensity(x, df1, df2),
-                         0.5 * df1 - 1 - 0.5 * (df1 + df2) * u / (u + df2)};
-      });
+  const double a = 0.5 * df1, b = 0.5 * df2;
+  return PositiveQuantile(routine, p, FQuantileStart(p, df1, df2), [&](double f) {
+    const double u = df1 * f;
+    if (std::isinf(u)) return TPositivePoint{{1, 0}, 0, 0, 0};
+    const double x = u / (u + df2), y = df2 / (u + df2);
+    const TTailsAndPrefactor beta = FBetaTails(x, y, df1, df2, true);
+    return TPositivePoint{beta.Tails, beta.Prefactor, a - 1 - (a + b) * x, -(a + b) * x * y};
+  });
 }
 
 double HyperGeoDistriDensity(double p, int N, int n, int k) {

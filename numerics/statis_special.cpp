@@ -25,6 +25,7 @@ namespace statis_detail {
 namespace {
 
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kTiny = 1e-300;     // keeps the modified Lentz recurrences away from division by 0
 constexpr double kStirlingFrom = 8;  // Stirling's series is used from here on
 
@@ -72,9 +73,27 @@ double StirlingCorrectionIncrement(double b, double a) {
   return sum;
 }
 
+// sum_{k<n} ln(1 + a / (b + k)), the logarithm of Gamma(b + a + n) Gamma(b) / (Gamma(b + a)
+// Gamma(b + n)), for n of at most a few dozen.
+double LogRisingRatio(double b, double a, int n) {
+  if (std::fabs(a) < 0.25) {
+    // Each term is small: their logarithms keep the relative precision that a product would lose.
+    double sum = 0;
+    for (int k = 0; k < n; ++k) sum += std::log1p(a / (b + k));
+    return sum;
+  }
+  // The sum is not small here, and one logarithm of the product of the n correctly rounded
+  // ratios is as accurate as the sum of n logarithms, at a fraction of the cost.
+  double product = 1;
+  for (int k = 0; k < n; ++k) product *= (b + k + a) / (b + k);
+  return std::log(product);
+}
+
 // I_x(a, b) and its complement for a < 1 (x not beyond the mean) from the power series
-// I_x(a, b) = x^a / (a B(a, b)) (1 + a S), S = sum_{n>=1} (1-b)_n x^n / (n! (a + n)).
-TTails IncompleteBetaSmallA(double a, double b, double x) {
+// I_x(a, b) = x^a / (a B(a, b)) (1 + a S), S = sum_{n>=1} (1-b)_n x^n / (n! (a + n)). The
+// prefactor x^a y^b / B(a, b) costs a power more and is formed only when asked for (else NaN).
+TTailsAndPrefactor IncompleteBetaSmallA(double a, double b, double x, double y,
+                                        bool withPrefactor) {
   const double lnPrefactor = a * std::log(x) - LogGamma1p(a) + LogGammaIncrement(b, a);
   const double prefactor = std::exp(lnPrefactor);
   double term = 1, sum = 0;
@@ -85,7 +104,8 @@ TTails IncompleteBetaSmallA(double a, double b, double x) {
     if (std::fabs(contribution) <= 0.5 * kEpsilon * std::fabs(sum)) break;
     if (n > 5000) Fail("IncompleteBeta", "no convergence");
   }
-  return {prefactor * (1 + a * sum), -std::expm1(lnPrefactor) - prefactor * a * sum};
+  return {{prefactor * (1 + a * sum), -std::expm1(lnPrefactor) - prefactor * a * sum},
+          withPrefactor ? a * std::exp(lnPrefactor + b * std::log(y)) : kNaN};
 }
 
 // I_x(a, b) for large a and x near 1, where the continued fraction would lose the digits of
@@ -93,7 +113,11 @@ TTails IncompleteBetaSmallA(double a, double b, double x) {
 // u = -ln x, ratio(s) = (1 - e^-s) / s; expanding ratio^(b-1) = sum c_k s^k gives
 //   I_x(a, b) = Gamma(a+b) / (Gamma(a) a^b) sum_k c_k Gamma(b+k) / (Gamma(b) a^k) Q(b+k, a u),
 // an expansion whose terms fall like (u + (b + k) / a)^k / (2 pi)^k.
-double IncompleteBetaLargeA(double a, double b, double y) {
+//
+// With z = a u the prefactor x^a y^b / B(a, b) is Gamma(a+b) / (Gamma(a) a^b) times
+// b z^b e^-z / Gamma(b + 1) (a y / z)^b; it costs a power more and is formed only when asked for
+// (else NaN).
+TTailsAndPrefactor IncompleteBetaLargeA(double a, double b, double y, bool withPrefactor) {
   // ln ratio(s) = -s/2 + sum_j B_2j s^2j / (2j (2j)!), coefficients up to s^20.
   static constexpr double logRatio[] = {0,
                                         -0.5,
@@ -123,8 +147,9 @@ double IncompleteBetaLargeA(double a, double b, double y) {
   // Gamma(b+k+1); Q(1/2, z) = erfc(sqrt z) is the frequent case of the t distribution.
   const bool half = b == 0.5;
   double q = half ? std::erfc(std::sqrt(z)) : IncompleteGammaTails(b, z).Upper;
-  double increment =
+  const double firstIncrement =
       half ? 2 * std::sqrt(z / std::numbers::pi) * std::exp(-z) : GammaPrefactor(b, z) / b;
+  double increment = firstIncrement;
   // c_k of exp((b - 1) ln ratio(s)), built as needed by the recurrence of the exponential of a
   // power series: c_n = (1/n) sum_j j g_j c_(n-j) with g_j = (b - 1) logRatio[j].
   double c[maxTerms] = {1};
@@ -137,8 +162,14 @@ double IncompleteBetaLargeA(double a, double b, double y) {
     }
     const double term = c[k] * weight * q;
     sum += term;
-    if (k > 2 && std::fabs(term) <= 0.5 * kEpsilon * sum)
-      return std::exp(LogGammaIncrement(a, b) - b * std::log(a)) * sum;
+    if (k > 2 && std::fabs(term) <= 0.5 * kEpsilon * sum) {
+      const double scale = std::exp(LogGammaIncrement(a, b) - b * std::log(a));
+      const double lower = scale * sum;
+      if (!withPrefactor) return {{lower, 1 - lower}, kNaN};
+      const double ratio = a * y / z;
+      return {{lower, 1 - lower},
+              scale * b * firstIncrement * (half ? std::sqrt(ratio) : std::pow(ratio, b))};
+    }
     weight *= (b + k) / a;
     q += increment;
     increment *= z / (b + k + 1);
@@ -149,12 +180,14 @@ double IncompleteBetaLargeA(double a, double b, double y) {
 // Whether IncompleteBetaLargeA converges fast: a large, b small against it and u = -ln x
 // small enough that (b - 1) ln ratio(s) stays small over the weight of e^(-a s).
 bool UseLargeAExpansion(double a, double b, double y) {
+  if (!(a >= 15 && b <= 0.25 * a)) return false;  // before the logarithm, which is not free
   const double u = -std::log1p(-y);
-  return a >= 15 && b <= 0.25 * a && u <= 0.7 && std::fabs(b - 1) * u <= 1;
+  return u <= 0.7 && std::fabs(b - 1) * u <= 1;
 }
 
-// I_x(a, b) by its continued fraction (modified Lentz), for x not beyond the mean.
-double IncompleteBetaFraction(double a, double b, double x, double y) {
+// I_x(a, b) by its continued fraction (modified Lentz), for x not beyond the mean, and the
+// prefactor x^a y^b / B(a, b).
+TTailsAndPrefactor IncompleteBetaFraction(double a, double b, double x, double y) {
   const double sum = a + b;
   double c = 1;
   double d = (a * y + 1 - b * x) / (a + 1);  // 1 - (a + b) x / (a + 1), without cancellation
@@ -174,13 +207,16 @@ double IncompleteBetaFraction(double a, double b, double x, double y) {
     if (std::fabs(d * c - 1) <= kEpsilon) break;
     if (m > limit) Fail("IncompleteBeta", "no convergence");
   }
-  return BetaPrefactor(a, b, x, y) * h / a;
+  const double prefactor = BetaPrefactor(a, b, x, y);
+  const double lower = prefactor * h / a;
+  return {{lower, 1 - lower}, prefactor};
 }
 
 // P(a, x) and Q(a, x) for a < 1, x <= 1.5: the series of gamma(a, x) gives
 // P = x^a / Gamma(a + 1) (1 + a S), S = sum_{n>=1} (-x)^n / (n! (a + n)), and Q = 1 - P with the
-// leading 1 - x^a / Gamma(a + 1) taken by expm1.
-TTails IncompleteGammaSmallA(double a, double x) {
+// leading 1 - x^a / Gamma(a + 1) taken by expm1. The prefactor x^a e^-x / Gamma(a) costs an
+// exponential more and is formed only when asked for (else NaN).
+TTailsAndPrefactor IncompleteGammaSmallA(double a, double x, bool withPrefactor) {
   const double lnPrefactor = a * std::log(x) - LogGamma1p(a);
   const double prefactor = std::exp(lnPrefactor);
   double term = 1, sum = 0;
@@ -190,11 +226,12 @@ TTails IncompleteGammaSmallA(double a, double x) {
     sum += contribution;
     if (std::fabs(contribution) <= 0.5 * kEpsilon * std::fabs(sum)) break;
   }
-  return {prefactor * (1 + a * sum), -std::expm1(lnPrefactor) - prefactor * a * sum};
+  return {{prefactor * (1 + a * sum), -std::expm1(lnPrefactor) - prefactor * a * sum},
+          withPrefactor ? prefactor * a * std::exp(-x) : kNaN};
 }
 
-// P(a, x) by its power series, x < a + 1.
-double IncompleteGammaSeries(double a, double x) {
+// P(a, x) by its power series, x < a + 1, and the prefactor x^a e^-x / Gamma(a).
+TTailsAndPrefactor IncompleteGammaSeries(double a, double x) {
   double term = 1, sum = 1, denominator = a;
   const long limit = IterationLimit(a);
   for (long n = 1; term > 0.5 * kEpsilon * sum; ++n) {
@@ -203,11 +240,14 @@ double IncompleteGammaSeries(double a, double x) {
     sum += term;
     if (n > limit) Fail("IncompleteGamma", "no convergence");
   }
-  return GammaPrefactor(a, x) / a * sum;
+  const double prefactor = GammaPrefactor(a, x);
+  const double lower = prefactor / a * sum;
+  return {{lower, 1 - lower}, prefactor};
 }
 
-// Q(a, x) by its continued fraction (modified Lentz), x >= a + 1.
-double IncompleteGammaFraction(double a, double x) {
+// Q(a, x) by its continued fraction (modified Lentz), x >= a + 1, and the prefactor
+// x^a e^-x / Gamma(a).
+TTailsAndPrefactor IncompleteGammaFraction(double a, double x) {
   double b = x + 1 - a;
   double c = 1 / kTiny;
   double d = 1 / b;
@@ -225,7 +265,34 @@ double IncompleteGammaFraction(double a, double x) {
     if (std::fabs(delta - 1) <= kEpsilon) break;
     if (i > limit) Fail("IncompleteGamma", "no convergence");
   }
-  return GammaPrefactor(a, x) * h;
+  const double prefactor = GammaPrefactor(a, x);
+  const double upper = prefactor * h;
+  return {{1 - upper, upper}, prefactor};
+}
+
+// Both tails of the incomplete gamma function and, with a NaN in its place unless asked for, the
+// prefactor.
+TTailsAndPrefactor GammaTailsAndPrefactor(double a, double x, bool withPrefactor) {
+  if (x == 0) return {{0, 1}, 0};
+  if (std::isinf(x)) return {{1, 0}, 0};
+  if (a < 1 && x <= 1.5) return IncompleteGammaSmallA(a, x, withPrefactor);
+  return x < a + 1 ? IncompleteGammaSeries(a, x) : IncompleteGammaFraction(a, x);
+}
+
+// Both tails of the incomplete beta function and, with a NaN in its place unless asked for, the
+// prefactor.
+TTailsAndPrefactor BetaTailsAndPrefactor(double a, double b, double x, double y,
+                                         bool withPrefactor) {
+  if (x == 0) return {{0, 1}, 0};
+  if (y == 0) return {{1, 0}, 0};
+  // Work on the side of the mean where the series and the fraction converge fast.
+  if (x > (a + 1) / (a + b + 2)) {
+    const TTailsAndPrefactor swapped = BetaTailsAndPrefactor(b, a, y, x, withPrefactor);
+    return {swapped.Tails.Swapped(), swapped.Prefactor};
+  }
+  if (a < 1) return IncompleteBetaSmallA(a, b, x, y, withPrefactor);
+  return UseLargeAExpansion(a, b, y) ? IncompleteBetaLargeA(a, b, y, withPrefactor)
+                                     : IncompleteBetaFraction(a, b, x, y);
 }
 
 }  // namespace
@@ -265,9 +332,7 @@ double LogGammaIncrement(double b, double a) {
   if (lower < kStirlingFrom) {
     // Shift both arguments up by n with ln Gamma(z + n) = ln Gamma(z) + sum ln(z + k).
     const int n = static_cast<int>(std::ceil(kStirlingFrom - lower));
-    double shift = 0;
-    for (int k = 0; k < n; ++k) shift += std::log1p(a / (b + k));
-    return LogGammaIncrement(b + n, a) - shift;
+    return LogGammaIncrement(b + n, a) - LogRisingRatio(b, a, n);
   }
   const double c = b + a;
   return (b - 0.5) * std::log1p(a / b) + a * (std::log(c) - 1) + StirlingCorrectionIncrement(b, a);
@@ -299,26 +364,19 @@ double BetaPrefactor(double a, double b, double x, double y) {
 }
 
 TTails IncompleteGammaTails(double a, double x) {
-  if (x == 0) return {0, 1};
-  if (std::isinf(x)) return {1, 0};
-  if (a < 1 && x <= 1.5) return IncompleteGammaSmallA(a, x);
-  if (x < a + 1) {
-    const double lower = IncompleteGammaSeries(a, x);
-    return {lower, 1 - lower};
-  }
-  const double upper = IncompleteGammaFraction(a, x);
-  return {1 - upper, upper};
+  return GammaTailsAndPrefactor(a, x, false).Tails;
+}
+
+TTailsAndPrefactor IncompleteGammaWithPrefactor(double a, double x) {
+  return GammaTailsAndPrefactor(a, x, true);
 }
 
 TTails IncompleteBetaTails(double a, double b, double x, double y) {
-  if (x == 0) return {0, 1};
-  if (y == 0) return {1, 0};
-  // Work on the side of the mean where the series and the fraction converge fast.
-  if (x > (a + 1) / (a + b + 2)) return IncompleteBetaTails(b, a, y, x).Swapped();
-  if (a < 1) return IncompleteBetaSmallA(a, b, x);
-  const double lower = UseLargeAExpansion(a, b, y) ? IncompleteBetaLargeA(a, b, y)
-                                                   : IncompleteBetaFraction(a, b, x, y);
-  return {lower, 1 - lower};
+  return BetaTailsAndPrefactor(a, b, x, y, false).Tails;
+}
+
+TTailsAndPrefactor IncompleteBetaWithPrefactor(double a, double b, double x, double y) {
+  return BetaTailsAndPrefactor(a, b, x, y, true);
 }
 
 }  // namespace statis_detail
