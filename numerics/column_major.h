@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -211,6 +212,32 @@ void ReadCellRecords(TStream& Stream, T* Cells, int NrCols, int NrRows) {
       Cells[static_cast<size_t>(k % NrCols) * NrRows + static_cast<size_t>(k / NrCols)] =
           GetLE<T>(&record[sizeof(T) * i]);
   }
+}
+
+// LoadBinary of the 2-D matrix classes up to taking the cells: opens the file, checks that its
+// header describes a 2-D matrix of the cell format and that the file holds the cells it announces,
+// and reads them into a buffer from Allocate(count). 0; -1 the file cannot be opened; -2 another
+// format; -3 the file is shorter than its header says. Cells is set only on success.
+template <class T, class AllocateFn>
+int ReadBinaryMatrixFile(const std::string& FName, int CellFormat, TMatrixFileHeader& Header,
+                         std::vector<T>& Cells, AllocateFn&& Allocate) {
+  std::unique_ptr<TFileStream> file;
+  try {
+    file = std::make_unique<TFileStream>(FName, fmOpenRead);
+  } catch (const EStreamError&) {
+    return -1;
+  }
+  if (!ReadMatrixFileHeader(*file, Header) || !Is2DMatrixHeader(Header, CellFormat)) return -2;
+  const int64_t cells = int64_t{Header.NrColumns} * Header.NrRows;
+  if (cells > (file->Size() - MatrixFileHeaderSize) / static_cast<int64_t>(sizeof(T))) return -3;
+  std::vector<T> data = Allocate(static_cast<size_t>(cells));
+  try {
+    ReadCellRecords(*file, data.data(), Header.NrColumns, Header.NrRows);
+  } catch (const EStreamError&) {
+    return -3;
+  }
+  Cells = std::move(data);
+  return 0;
 }
 
 // ---- storage access -----------------------------------------------------------------------------

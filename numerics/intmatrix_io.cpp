@@ -88,27 +88,13 @@ void TIntMatrix::SaveBinary(const std::string& FName) const {
 }
 
 int TIntMatrix::LoadBinary(const std::string& FName) {
-  std::unique_ptr<TFileStream> file;
-  try {
-    file = std::make_unique<TFileStream>(FName, fmOpenRead);
-  } catch (const EStreamError&) {
-    return -1;
-  }
   TMatrixFileHeader header;
-  if (!ReadMatrixFileHeader(*file, header) ||
-      !column_major::Is2DMatrixHeader(header, MatrixFileFormatInteger))
-    return -2;
-  const int nc = header.NrColumns, nr = header.NrRows;
-  const int64_t cells = int64_t{nc} * nr;
-  if (cells > (file->Size() - MatrixFileHeaderSize) / 4) return -3;
-
-  std::vector<int32_t> data = AllocateCells(static_cast<size_t>(cells));
-  try {
-    column_major::ReadCellRecords(*file, data.data(), nc, nr);
-  } catch (const EStreamError&) {
-    return -3;
-  }
-  TakeCells(nc, nr, std::move(data));
+  std::vector<int32_t> data;
+  const int result =
+      column_major::ReadBinaryMatrixFile(FName, MatrixFileFormatInteger, header, data,
+                                         [this](size_t Cells) { return AllocateCells(Cells); });
+  if (result != 0) return result;
+  TakeCells(header.NrColumns, header.NrRows, std::move(data));
   FDataID = header.DataID;
   Changed();
   return 0;
