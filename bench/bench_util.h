@@ -17,6 +17,13 @@ inline std::vector<double> RandomValues(size_t Count) {
   return values;
 }
 
+// The cells of an N x N matrix of RandomValues, made once per size.
+template <int N>
+const std::vector<double>& SquareMatrixCells() {
+  static const std::vector<double> cells = RandomValues(static_cast<size_t>(N) * N);
+  return cells;
+}
+
 // Wall time of one call.
 template <class F>
 double Seconds(F&& f) {

@@ -19,9 +19,7 @@ namespace {
 constexpr int kSize = 1000;
 
 const std::vector<double>& Cells() {
-  static const std::vector<double> cells =
-      zebbench::RandomValues(static_cast<size_t>(kSize) * kSize);
-  return cells;
+  return zebbench::SquareMatrixCells<kSize>();
 }
 
 using zebbench::Seconds;
