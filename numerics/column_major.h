@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -21,8 +23,10 @@
 
 #include "core/streams.h"
 #include "core/stringl.h"
+#include "numerics/column_major_store.h"
 #include "numerics/combsort.h"
 #include "numerics/containers.h"
+#include "numerics/detail/matrix_heap.h"
 #include "numerics/math1.h"
 #include "numerics/matrix.h"
 #include "platform/random.h"
@@ -30,6 +34,10 @@
 #include "platform/textfile.h"
 
 namespace zeb::column_major {
+
+// The cell type of a matrix class.
+template <class M>
+using TCellOf = typename std::remove_cvref_t<M>::TCell;
 
 // ---- block copies -------------------------------------------------------------------------------
 
@@ -46,73 +54,34 @@ inline void LimitSourceRange(int& Lo, int& Hi, int Size) {
   if (Hi < Lo) std::swap(Lo, Hi);
 }
 
-// The part First .. First+Count-1 of a destination axis that lies inside 1 .. Size, as the offset
-// of its first position in the source and the number of positions; Count <= 0 when none does.
-struct TClipped {
-  int Skip, Count;
-};
-inline TClipped ClipToAxis(int First, int Count, int Size) {
-  const int64_t lo = std::max<int64_t>(First, 1);
-  const int64_t hi = std::min<int64_t>(int64_t{First} + Count - 1, Size);
-  return {static_cast<int>(lo - First), static_cast<int>(std::max<int64_t>(hi - lo + 1, 0))};
-}
-
-// ---- line sorts ---------------------------------------------------------------------------------
-
+// The exchange kinds that OnSortExchange reports.
 inline constexpr uint8_t kRowsExchanged = 2;
 inline constexpr uint8_t kColumnsExchanged = 1;
 
-// Orders the rows LowRow .. HighRow (1-based, normalised) of a buffer of NrRows rows by their
-// cell in column SortColIx with the containers' comb sort. An exchange moves the cells of
-// LowCol .. HighCol, plus the key cell when SortColIx lies outside them, and then calls
-// onExchange(row1, row2). False, nothing done, for fewer than two rows.
-template <class T, class OnExchange>
-bool SortRows(T* Cells, int NrRows, int SortColIx, bool Ascending, int LowCol, int LowRow,
-              int HighCol, int HighRow, OnExchange onExchange) {
-  const int count = HighRow - LowRow + 1;
-  if (count < 2) return false;
-  const auto at = [&](int c, int r) -> T& {
-    return Cells[static_cast<size_t>(c - 1) * NrRows + static_cast<size_t>(r - 1)];
-  };
-  const bool keyOutside = SortColIx < LowCol || SortColIx > HighCol;
-  T* key = &at(SortColIx, LowRow);
-  CombSortPositions(
-      count,
-      [&](ptrdiff_t i, ptrdiff_t j) { return Ascending ? key[i] > key[j] : key[i] < key[j]; },
-      [&](ptrdiff_t i, ptrdiff_t j) {
-        const int r1 = LowRow + static_cast<int>(i), r2 = LowRow + static_cast<int>(j);
-        for (int c = LowCol; c <= HighCol; ++c) std::swap(at(c, r1), at(c, r2));
-        if (keyOutside) std::swap(key[i], key[j]);
-        onExchange(r1, r2);
-      },
-      {TCombGapStart::CountLessOne, false});
-  return true;
+// Clone of a dense matrix m: the size of the source (OnChange from the resize), then every cell
+// announced as if stored through SetVal, then OnChange once more.
+template <class M>
+void CloneDense(M& m, TColumnMajorStore<TCellOf<M>>& Cells,
+                const TColumnMajorStore<TCellOf<M>>& Source) {
+  m.Resize(Source.NrCols(), Source.NrRows());
+  std::copy_n(Source.Data(), Source.CellCount(), Cells.Data());
+  m.NotifyCells(Cells.CellCount());
+  m.Changed();
 }
 
-// The mirror image: columns LowCol .. HighCol by their cell in row SortRowIx, exchanging rows
-// LowRow .. HighRow (plus the key row when outside), then onExchange(col1, col2).
-template <class T, class OnExchange>
-bool SortCols(T* Cells, int NrRows, int SortRowIx, bool Ascending, int LowCol, int LowRow,
-              int HighCol, int HighRow, OnExchange onExchange) {
-  const int count = HighCol - LowCol + 1;
-  if (count < 2) return false;
-  const auto at = [&](int c, int r) -> T& {
-    return Cells[static_cast<size_t>(c - 1) * NrRows + static_cast<size_t>(r - 1)];
+// SortRows (Rows) or SortCols of a matrix m over its dense cells: OnSortExchange of m hears every
+// exchange, OnChange fires once when anything was sorted.
+template <class M>
+void SortLines(M& m, TColumnMajorStore<TCellOf<M>>& Cells, bool Rows, int KeyIx, bool Ascending,
+               int LowCol, int LowRow, int HighCol, int HighRow) {
+  const auto report = [&m, Rows](int Line1, int Line2, int Low, int High) {
+    if (m.OnSortExchange)
+      m.OnSortExchange(&m, Rows ? kRowsExchanged : kColumnsExchanged, Line1, Line2, Low, High);
   };
-  const bool keyOutside = SortRowIx < LowRow || SortRowIx > HighRow;
-  const auto key = [&](ptrdiff_t i) -> T& { return at(LowCol + static_cast<int>(i), SortRowIx); };
-  CombSortPositions(
-      count,
-      [&](ptrdiff_t i, ptrdiff_t j) { return Ascending ? key(i) > key(j) : key(i) < key(j); },
-      [&](ptrdiff_t i, ptrdiff_t j) {
-        const int c1 = LowCol + static_cast<int>(i), c2 = LowCol + static_cast<int>(j);
-        T* first = &at(c1, LowRow);
-        std::swap_ranges(first, first + (HighRow - LowRow + 1), &at(c2, LowRow));
-        if (keyOutside) std::swap(key(i), key(j));
-        onExchange(c1, c2);
-      },
-      {TCombGapStart::CountLessOne, false});
-  return true;
+  const bool sorted =
+      Rows ? Cells.SortRows(KeyIx, Ascending, LowCol, LowRow, HighCol, HighRow, report)
+           : Cells.SortCols(KeyIx, Ascending, LowCol, LowRow, HighCol, HighRow, report);
+  if (sorted) m.Changed();
 }
 
 // Keeps the first KeptRows rows of a buffer of NrCols x NrRows cells (a table that ended early),
@@ -240,95 +209,61 @@ int ReadBinaryMatrixFile(const std::string& FName, int CellFormat, TMatrixFileHe
   return 0;
 }
 
-// ---- storage access -----------------------------------------------------------------------------
-
-// The one door through which the shared forms below reach the storage of a matrix class (the
-// classes declare it a friend). Cells(m) is the dense column-major buffer.
-struct TStorageAccess {
-  template <class M>
-  static auto* Cells(M& m) {
-    return m.FMat.data();
-  }
-  // A zero-filled buffer of max(1, Count) cells; the matrix's memory error when that fails.
-  template <class M>
-  static auto AllocateCells(const M& m, size_t Count) {
-    return m.AllocateCells(Count);
-  }
-  // The matrix takes over the buffer as its (dense) content; no event.
-  template <class M, class T>
-  static void TakeCells(M& m, int Nc, int Nr, std::vector<T>&& Cells) {
-    m.TakeCells(Nc, Nr, std::move(Cells));
-  }
-  template <class M>
-  static TMatXmlReadState& XmlState(M& m) {
-    return m.FXmlRead;
-  }
-};
-
-template <class M>
-using TCellOf = std::remove_pointer_t<decltype(TStorageAccess::Cells(std::declval<M&>()))>;
-
 // ---- block copies between matrices --------------------------------------------------------------
 
-// The cells Col0 .. Col0+NrCols-1 x Row0 .. Row0+NrRows-1 (inside the matrix) as a buffer of
-// their own, columns outer; read through GetVal, so either storage mode of TIntMatrix serves.
-template <class M>
-std::vector<TCellOf<M>> BlockSnapshot(const M& m, int Col0, int NrCols, int Row0, int NrRows) {
-  std::vector<TCellOf<M>> block =
-      TStorageAccess::AllocateCells(m, static_cast<size_t>(NrCols) * NrRows);
-  size_t k = 0;
-  for (int c = 0; c < NrCols; ++c)
-    for (int r = 0; r < NrRows; ++r) block[k++] = m.GetVal(Col0 + c, Row0 + r);
-  return block;
-}
-
 // CopyFrom: the source block ColLo .. ColHi x RowLo .. RowHi (each bound limited to the source,
-// the pairs ordered) lands with its first cell at (DestCol, DestRow) of the dense matrix Dest;
-// cells outside Dest are skipped. The block is read before anything is written, so Source may
-// be Dest with an overlapping block. Returns the number of cells stored.
-template <class Dest, class Source>
-size_t CopyBlock(Dest& dest, const Source& source, int ColLo, int RowLo, int ColHi, int RowHi,
-                 int DestCol, int DestRow) {
+// the pairs ordered) lands with its first cell at (DestCol, DestRow) of Dest; cells outside Dest
+// are skipped. The block is read (through GetVal, so a sparse source serves too) before anything
+// is written, so Source may own Dest, with an overlapping block. Returns the number of cells
+// stored.
+template <class T, class Source>
+size_t CopyBlock(TColumnMajorStore<T>& Dest, const Source& source, int ColLo, int RowLo, int ColHi,
+                 int RowHi, int DestCol, int DestRow) {
   LimitSourceRange(ColLo, ColHi, source.NrOfColumns());
   LimitSourceRange(RowLo, RowHi, source.NrOfRows());
-  const TClipped cols = ClipToAxis(DestCol, ColHi - ColLo + 1, dest.NrOfColumns());
-  const TClipped rows = ClipToAxis(DestRow, RowHi - RowLo + 1, dest.NrOfRows());
+  const TClipped cols = ClipToAxis(DestCol, ColHi - ColLo + 1, Dest.NrCols());
+  const TClipped rows = ClipToAxis(DestRow, RowHi - RowLo + 1, Dest.NrRows());
   if (cols.Count <= 0 || rows.Count <= 0) return 0;
-  const auto block =
-      BlockSnapshot(source, ColLo + cols.Skip, cols.Count, RowLo + rows.Skip, rows.Count);
-  auto* cells = TStorageAccess::Cells(dest);
-  const size_t stride = static_cast<size_t>(dest.NrOfRows());
-  for (int c = 0; c < cols.Count; ++c) {
-    auto* to = cells + (DestCol + cols.Skip + c - 1) * stride + (DestRow + rows.Skip - 1);
+  std::vector<TCellOf<Source>> block(static_cast<size_t>(cols.Count) * rows.Count);
+  for (int c = 0, k = 0; c < cols.Count; ++c)
     for (int r = 0; r < rows.Count; ++r)
-      to[r] = static_cast<TCellOf<Dest>>(block[static_cast<size_t>(c) * rows.Count + r]);
-  }
-  return static_cast<size_t>(cols.Count) * static_cast<size_t>(rows.Count);
+      block[k++] = source.GetVal(ColLo + cols.Skip + c, RowLo + rows.Skip + r);
+  return Dest.PasteBlock(
+      cols.Count, rows.Count, DestCol + cols.Skip, DestRow + rows.Skip,
+      [&](int i, int j) { return static_cast<T>(block[static_cast<size_t>(i) * rows.Count + j]); });
 }
 
 // ---- lines and vectors --------------------------------------------------------------------------
 // A line is a column (Rows false) or a row of a matrix; Line is 1-based.
 
-// CopyFromVec: the vector range (normalised by the vector) goes along row DestRow (dimX) or down
-// column DestCol (dimY) of the dense matrix m; other Dim values store nothing. Returns the
+// CopyFromArray: SrcArray[i][j] goes to (Col + i, Row + j) of Cells, cells outside skipped.
+// The number of rows is that of the first column, so a ragged array, which would be read past
+// the end of a shorter column, is refused (nothing, before anything is written). Returns the
 // number of cells stored.
-template <class M, class Vec>
-size_t CopyVectorToLine(M& m, TDims Dim, const Vec& Source, int First, int Last, int DestCol,
-                        int DestRow) {
+template <class T, class Array>
+std::optional<size_t> PasteArray(TColumnMajorStore<T>& Cells, const Array& SrcArray, int Col,
+                                 int Row) {
+  if (SrcArray.empty()) return 0;
+  const size_t rows = SrcArray[0].size();
+  if (!std::all_of(SrcArray.begin(), SrcArray.end(),
+                   [rows](const auto& col) { return col.size() == rows; }))
+    return std::nullopt;
+  const auto count = [](size_t n) { return static_cast<int>(std::min<size_t>(n, INT32_MAX)); };
+  return Cells.PasteBlock(count(SrcArray.size()), count(rows), Col, Row, [&](int i, int j) {
+    return static_cast<T>(SrcArray[static_cast<size_t>(i)][static_cast<size_t>(j)]);
+  });
+}
+
+// CopyFromVec: the vector range (normalised by the vector) goes along row DestRow (dimX) or down
+// column DestCol (dimY) of Cells; other Dim values store nothing. Returns the number of cells
+// stored.
+template <class T, class Vec>
+size_t CopyVectorToLine(TColumnMajorStore<T>& Cells, TDims Dim, const Vec& Source, int First,
+                        int Last, int DestCol, int DestRow) {
   if (Dim != dimX && Dim != dimY) return 0;
   Source.MakeValidElemRange(First, Last);
-  const auto values = Source.Elements().subspan(First - 1, Last - First + 1);
-  auto* cells = TStorageAccess::Cells(m);
-  const int64_t nc = m.NrOfColumns(), nr = m.NrOfRows();
-  size_t stored = 0;
-  for (size_t k = 0; k < values.size(); ++k) {
-    const int64_t c = DestCol + (Dim == dimX ? static_cast<int64_t>(k) : 0);
-    const int64_t r = DestRow + (Dim == dimY ? static_cast<int64_t>(k) : 0);
-    if (c < 1 || c > nc || r < 1 || r > nr) continue;
-    cells[(c - 1) * nr + (r - 1)] = values[k];
-    ++stored;
-  }
-  return stored;
+  return Cells.PasteLine(Source.Elements().subspan(First - 1, Last - First + 1), Dim == dimY,
+                         DestCol, DestRow);
 }
 
 // CopyRowToVec / CopyColToVec: DestVec (not resized) is filled with 0 and receives the cells
@@ -361,28 +296,27 @@ void StoreInVector(Vec& Dest, const std::vector<T>& Values) {
 
 // Line Line (0-based) of a column-major buffer as a block for the statistics.
 template <class T>
-TColumnBlock<T> LineBlock(const T* Cells, int NrCols, int NrRows, bool Rows, int Line) {
-  if (Rows) return {Cells, NrRows, 0, NrCols, Line, 1};
-  return {Cells, NrRows, Line, 1, 0, NrRows};
+TColumnBlock<T> LineBlock(const TColumnMajorStore<T>& Cells, bool Rows, int Line) {
+  if (Rows) return {Cells.Data(), Cells.NrRows(), 0, Cells.NrCols(), Line, 1};
+  return {Cells.Data(), Cells.NrRows(), Line, 1, 0, Cells.NrRows()};
 }
 
 // MeanVec: the mean of every line.
 template <class T>
-std::vector<double> LineMeans(const T* Cells, int NrCols, int NrRows, bool Rows) {
-  std::vector<double> means(static_cast<size_t>(Rows ? NrRows : NrCols));
+std::vector<double> LineMeans(const TColumnMajorStore<T>& Cells, bool Rows) {
+  std::vector<double> means(static_cast<size_t>(Rows ? Cells.NrRows() : Cells.NrCols()));
   for (size_t k = 0; k < means.size(); ++k)
-    means[k] = stats::MeanVar(LineBlock(Cells, NrCols, NrRows, Rows, static_cast<int>(k))).Mean;
+    means[k] = stats::MeanVar(LineBlock(Cells, Rows, static_cast<int>(k))).Mean;
   return means;
 }
 
 // EdgeVector: the minimum, maximum, sum or mean of every line, in double. A line without cells
 // (a matrix without rows or columns) reduces to 0.
 template <class T>
-std::vector<double> LineReductions(const T* Cells, int NrCols, int NrRows, bool Rows,
-                                   TEdgeOp EdgeOp) {
-  std::vector<double> edge(static_cast<size_t>(Rows ? NrRows : NrCols));
+std::vector<double> LineReductions(const TColumnMajorStore<T>& Cells, bool Rows, TEdgeOp EdgeOp) {
+  std::vector<double> edge(static_cast<size_t>(Rows ? Cells.NrRows() : Cells.NrCols()));
   for (size_t k = 0; k < edge.size(); ++k) {
-    const TColumnBlock<T> line = LineBlock(Cells, NrCols, NrRows, Rows, static_cast<int>(k));
+    const TColumnBlock<T> line = LineBlock(Cells, Rows, static_cast<int>(k));
     switch (EdgeOp) {
       case eopMin:
         edge[k] = stats::MinMax(line).Min;
@@ -399,6 +333,39 @@ std::vector<double> LineReductions(const T* Cells, int NrCols, int NrRows, bool 
     }
   }
   return edge;
+}
+
+// ---- statistics into out parameters
+// --------------------------------------------------------------
+
+template <class T>
+void PutMinMax(const stats::TMinMax& Extremes, T& Minimum, T& Maximum) {
+  Minimum = static_cast<T>(Extremes.Min);
+  Maximum = static_cast<T>(Extremes.Max);
+}
+inline void PutMeanVar(const stats::TMeanVar& MeanVar, double& Mean, double& Variance) {
+  Mean = MeanVar.Mean;
+  Variance = MeanVar.Variance;
+}
+inline void PutSkewKurt(const stats::TSkewKurt& SkewKurt, double& Skewness, double& Kurtosis) {
+  Skewness = SkewKurt.Skewness;
+  Kurtosis = SkewKurt.Kurtosis;
+}
+template <class Range>
+bool PutQuartiles(const Range& Values, double& Q1, double& Q2, double& Q3) {
+  stats::TQuartiles q;
+  const bool ok = stats::Quartiles(Values, q);
+  Q1 = q.Q1;
+  Q2 = q.Q2;
+  Q3 = q.Q3;
+  return ok;
+}
+
+// The mean a statistic gave, or the matrix's error with Problem when the cells allow none.
+template <class M>
+double CheckedMean(const M& m, std::optional<double> Mean, std::string_view Problem) {
+  if (!Mean) m.RaiseError(Problem);
+  return *Mean;
 }
 
 // ---- percentiles --------------------------------------------------------------------------------
@@ -422,6 +389,15 @@ std::vector<double> PercentileWork(const TColumnBlock<T>& Block, int SampleSize)
     x = Block.Data[c * Block.Stride + r];
   }
   return sample;
+}
+
+// Percentile of the matrix m over Block (see TMatrix::Percentile), raising its memory error when
+// the work array cannot be had.
+template <class M, class T>
+double RangePercentile(const M& m, const TColumnBlock<T>& Block, double prob, int SampleSize) {
+  std::vector<double> work = CatchAllocation([&] { return PercentileWork(Block, SampleSize); },
+                                             [&m] { m.RaiseError("not enough memory on heap"); });
+  return RankPercentile(work, prob);
 }
 
 // ---- numbers as text ----------------------------------------------------------------------------
@@ -570,26 +546,27 @@ bool ReadXmlFragment(TTextFile& f, std::string_view DataID, const TXmlFragmentTa
 bool LoadXmlFile(const std::string& FName, std::string_view DataID,
                  const TXmlFragmentTarget& Target);
 
-template <class M>
-void BeginXmlRead(M& m, int64_t InputBytes) {
-  TStorageAccess::XmlState(m) = {m.NrOfColumns(), m.NrOfRows(), true,
-                                 InputBytes < 0 ? -1 : InputBytes / TMatrix::XmlMinCellBytes};
+// The reading state at the start of a fragment for a matrix of Nc x Nr cells, from an input of
+// InputBytes bytes (negative: no limit besides memory).
+inline TMatXmlReadState StartXmlRead(int Nc, int Nr, int64_t InputBytes) {
+  return {Nc, Nr, true, InputBytes < 0 ? -1 : InputBytes / TMatrix::XmlMinCellBytes};
 }
 
 // The column (ix) or row (iy) attribute of a cell tag, read with ScanDecimal.
 int XmlAttributeInt(std::string_view Attributes, std::string_view Name);
 
-// ProcessXmlTag of the matrix classes (see TMatrix::ProcessXmlTag).
+// ProcessXmlTag of the matrix classes (see TMatrix::ProcessXmlTag): Take makes the matrix take
+// over a store as its content.
 template <class M>
-int ProcessXmlTag(M& m, TMatXmlTag Tag, std::string_view Attributes, std::string_view Content) {
+int ProcessXmlTag(M& m, TMatXmlReadState& state,
+                  const std::function<void(TColumnMajorStore<TCellOf<M>>&&)>& Take, TMatXmlTag Tag,
+                  std::string_view Attributes, std::string_view Content) {
   using T = TCellOf<M>;
-  TMatXmlReadState& state = TStorageAccess::XmlState(m);
   // At the first cell (or at the end of a fragment without cells) the storage takes the counts.
   const auto applyCounts = [&] {
     const int64_t cells = int64_t{state.NumCols} * state.NumRows;
     if (state.CellLimit >= 0 && cells > state.CellLimit) return false;
-    TStorageAccess::TakeCells(m, state.NumCols, state.NumRows,
-                              TStorageAccess::AllocateCells(m, static_cast<size_t>(cells)));
+    Take(TColumnMajorStore<T>(state.NumCols, state.NumRows));
     state.FirstCell = false;
     m.Changed();
     return true;
@@ -665,18 +642,16 @@ std::optional<TBlockFileStart> StartBlockFile(TTextFile& f, int64_t FileBytes, T
 int64_t FileSizeOf(const std::string& FileName);
 bool IsExistingFile(const std::string& FileName);
 
-// Stores the cells of a loaded block into the dense matrix m (resized first when adjusting);
-// a missing value leaves its cell unchanged. OnChange once (and from Resize).
+// Stores the cells of a loaded block into Cells, the dense storage of m (resized first when
+// adjusting); a missing value leaves its cell unchanged. OnChange once (and from Resize).
 template <class M, class Value>
-void StoreBlock(M& m, const TCellBlock& Block, bool Adjust, TSize Target,
-                const std::vector<Value>& Values) {
+void StoreBlock(M& m, TColumnMajorStore<TCellOf<M>>& Cells, const TCellBlock& Block, bool Adjust,
+                TSize Target, const std::vector<Value>& Values) {
   if (Adjust) m.Resize(Target.Cols, Target.Rows);
-  auto* cells = TStorageAccess::Cells(m);
-  const size_t stride = static_cast<size_t>(m.NrOfRows());
   auto value = Values.begin();
   for (int c = Block.LoC; c <= Block.HiC; ++c) {
     for (int r = Block.LoR; r <= Block.HiR; ++r, ++value) {
-      auto& cell = cells[(c - 1) * stride + (r - 1)];
+      auto& cell = Cells.At(c, r);
       if constexpr (std::is_same_v<Value, TCellOf<M>>) {
         cell = *value;
       } else if (*value) {
@@ -708,7 +683,8 @@ bool StoreBlockFile(const M& m, int LoC, int LoR, int HiC, int HiR, const std::s
 
 // LoadFromFile (see TMatrix::LoadFromFile).
 template <class M>
-bool LoadBlockFile(M& m, const std::string& FileName, bool Adjust) {
+bool LoadBlockFile(M& m, TColumnMajorStore<TCellOf<M>>& Cells, const std::string& FileName,
+                   bool Adjust) {
   using T = TCellOf<M>;
   if (!IsExistingFile(FileName)) return false;
   std::optional<TBlockFileStart> start;
@@ -727,16 +703,18 @@ bool LoadBlockFile(M& m, const std::string& FileName, bool Adjust) {
   } catch (const EInOutError&) {
     return false;
   }
-  StoreBlock(m, start->Block, Adjust, start->Target, values);
+  StoreBlock(m, Cells, start->Block, Adjust, start->Target, values);
   return true;
 }
 
 // LoadFromFile with AutoDetect: the lines holding a digit as rows, their items (separated by
-// white space) as columns (see TMatrix::LoadFromFile).
-template <class M>
-bool LoadTableFile(M& m, const std::string& FileName, bool Adjust) {
-  using T = TCellOf<M>;
-  if (!IsExistingFile(FileName)) return false;
+// white space) as columns (see TMatrix::LoadFromFile). The cells read land in a copy of Current,
+// or with Adjust in a cleared store of the table's size; nothing when the file cannot be read or
+// the table exceeds the budget of the loaders that resize.
+template <class T>
+std::optional<TColumnMajorStore<T>> LoadTableFile(const TColumnMajorStore<T>& Current,
+                                                  const std::string& FileName, bool Adjust) {
+  if (!IsExistingFile(FileName)) return std::nullopt;
   try {
     TTextFile f(FileName);
     f.Reset();
@@ -751,34 +729,23 @@ bool LoadTableFile(M& m, const std::string& FileName, bool Adjust) {
     }
     // Items are separated, so a line cannot hold more than INT_MAX of them in any real file.
     const int nc = static_cast<int>(std::min<size_t>(cols, INT32_MAX));
-    TSize size{m.NrOfColumns(), m.NrOfRows()};
-    std::vector<T> cells;
-    if (Adjust) {
-      if (!WithinAdjustBudget(int64_t{nc} * rows, FileSizeOf(FileName))) return false;
-      size = {nc, rows};
-      cells = TStorageAccess::AllocateCells(m, static_cast<size_t>(nc) * rows);
-    } else {
-      const size_t n = static_cast<size_t>(size.Cols) * size.Rows;
-      cells = TStorageAccess::AllocateCells(m, n);
-      std::copy_n(TStorageAccess::Cells(m), n, cells.begin());
-    }
+    if (Adjust && !WithinAdjustBudget(int64_t{nc} * rows, FileSizeOf(FileName)))
+      return std::nullopt;
+    TColumnMajorStore<T> table = Adjust ? TColumnMajorStore<T>(nc, rows) : Current;
     f.Reset();
-    for (int r = 0; r < size.Rows && !f.Eof();) {
+    for (int r = 1; r <= table.NrRows() && !f.Eof();) {
       const std::string line = f.ReadLn();
       if (!isRow(line)) continue;
       const std::vector<std::string_view> items = SplitAtWhiteSpace(line);
-      const size_t n = std::min(items.size(), static_cast<size_t>(size.Cols));
-      for (size_t c = 0; c < n; ++c)
-        if (const auto value = TCellForm<T>::FromToken(items[c]))
-          cells[c * static_cast<size_t>(size.Rows) + static_cast<size_t>(r)] = *value;
+      const int n = static_cast<int>(std::min<size_t>(items.size(), table.NrCols()));
+      for (int c = 1; c <= n; ++c)
+        if (const auto value = TCellForm<T>::FromToken(items[c - 1])) table.At(c, r) = *value;
       ++r;
     }
-    TStorageAccess::TakeCells(m, size.Cols, size.Rows, std::move(cells));
+    return table;
   } catch (const EInOutError&) {
-    return false;
+    return std::nullopt;
   }
-  m.Changed();
-  return true;
 }
 
 // SaveToStream: the four block indices, then the cells of the block (columns outer, rows inner),
@@ -810,7 +777,7 @@ void SaveBlockStream(const M& m, TMemoryStream*& OutStream, int LoC, int LoR, in
 
 // LoadFromStream (see TMatrix::LoadFromStream).
 template <class M>
-bool LoadBlockStream(M& m, TStream* InStream, bool Adjust) {
+bool LoadBlockStream(M& m, TColumnMajorStore<TCellOf<M>>& Cells, TStream* InStream, bool Adjust) {
   using T = TCellOf<M>;
   using Form = TCellForm<T>;
   if (InStream == nullptr) return false;
@@ -841,7 +808,7 @@ bool LoadBlockStream(M& m, TStream* InStream, bool Adjust) {
     return fail();
   std::vector<T> values(static_cast<size_t>(block.Cells()));
   for (size_t k = 0; k < values.size(); ++k) values[k] = Form::Get(&bytes[k * Form::StreamBytes]);
-  StoreBlock(m, block, Adjust, *target, values);
+  StoreBlock(m, Cells, block, Adjust, *target, values);
   return true;
 }
 

@@ -39,6 +39,18 @@ inline bool IsValidIndex(int Index, int Size) {
   return Index >= 1 && Index <= Size;
 }
 
+// The part First .. First+Count-1 of an axis that lies inside 1 .. Size (the destination of a
+// block copy), as the offset of its first position from First and the number of positions;
+// Count 0 when none does.
+struct TClipped {
+  int Skip, Count;
+};
+inline TClipped ClipToAxis(int First, int Count, int Size) {
+  const int64_t lo = std::max<int64_t>(First, 1);
+  const int64_t hi = std::min<int64_t>(int64_t{First} + Count - 1, Size);
+  return {static_cast<int>(lo - First), static_cast<int>(std::max<int64_t>(hi - lo + 1, 0))};
+}
+
 // The 1-based position of the element of a sorted sequence closest to Value: an exact hit met by
 // the binary search returns its position; otherwise the bracketing pair narrows to neighbours and
 // the closer of the two wins (the higher position on a tie). An empty sequence gives 0.

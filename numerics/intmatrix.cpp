@@ -22,9 +22,6 @@ bool EntryLess(const TSpMatElemInt& a, const TSpMatElemInt& b) {
   return EntryBefore(a, b.colidx, b.rowidx);
 }
 
-using column_major::ClipToAxis;
-using column_major::TClipped;
-
 // The cells of op(A)·op(B), Rows x Cols column-major, into Cells; a(r, k) and b(k, c) give the
 // operands' cells. Every sum is exact in 64 bits (each product of two 32-bit numbers fits);
 // false when a sum leaves 64 bits or a cell 32 bits.
@@ -62,14 +59,16 @@ void TIntMatrix::RequireDense(std::string_view Routine) const {
 }
 
 std::vector<int32_t> TIntMatrix::AllocateCells(size_t Cells) const {
-  return OnHeap([Cells] { return std::vector<int32_t>(std::max<size_t>(Cells, 1), 0); });
+  return OnHeap([Cells] { return TColumnMajorStore<int32_t>::Allocate(Cells); });
 }
 
-// The matrix becomes dense with these cells; any sparse entries are dropped.
-void TIntMatrix::TakeCells(int Nc, int Nr, std::vector<int32_t>&& Cells) {
-  FMat = std::move(Cells);
-  FNCol = Nc;
-  FNRow = Nr;
+void TIntMatrix::NotifyCells(size_t Count) {
+  if (!OnChange) return;
+  for (size_t i = 0; i < Count; ++i) OnChange(this);
+}
+
+void TIntMatrix::TakeCells(TColumnMajorStore<int32_t>&& Cells) {
+  FCells = std::move(Cells);
   if (FIsSparse) {
     FSpMat = {};
     FNumAllocated = 0;
@@ -78,12 +77,16 @@ void TIntMatrix::TakeCells(int Nc, int Nr, std::vector<int32_t>&& Cells) {
   }
 }
 
+void TIntMatrix::TakeCells(int Nc, int Nr, std::vector<int32_t>&& Cells) {
+  TColumnMajorStore<int32_t> store;
+  store.Take(Nc, Nr, std::move(Cells));
+  TakeCells(std::move(store));
+}
+
 TColumnBlock<int32_t> TIntMatrix::RangeBlock(int LowCol, int HighCol, int LowRow,
                                              int HighRow) const {
-  MakeValidColRange(LowCol, HighCol);
-  MakeValidRowRange(LowRow, HighRow);
-  if (FIsSparse || HighCol < LowCol || HighRow < LowRow) return {FMat.data(), FNRow, 0, 0, 0, 0};
-  return {FMat.data(), FNRow, LowCol - 1, HighCol - LowCol + 1, LowRow - 1, HighRow - LowRow + 1};
+  if (FIsSparse) return {FCells.Data(), 1, 0, 0, 0, 0};
+  return FCells.Block(LowCol, HighCol, LowRow, HighRow);
 }
 
 std::vector<int32_t> TIntMatrix::RangeCells(int LowCol, int HighCol, int LowRow,
@@ -112,14 +115,11 @@ std::vector<int32_t> TIntMatrix::RangeCells(int LowCol, int HighCol, int LowRow,
 // Construction and properties
 // ---------------------------------------------------------------------------------------------
 
-TIntMatrix::TIntMatrix(TComponent* AOwner) : TComponent(AOwner), FMat(AllocateCells(1)) {}
+TIntMatrix::TIntMatrix(TComponent* AOwner) : TComponent(AOwner) {}
 
 std::unique_ptr<TIntMatrix> TIntMatrix::CreateSparse(TComponent* AOwner, int AllocBy) {
   auto m = std::make_unique<TIntMatrix>(AOwner);
   m->FIsSparse = true;
-  m->FNCol = 0;
-  m->FNRow = 0;
-  m->FMat = {};
   m->FAllocBy = std::max(AllocBy, 1);
   m->ClearSparse();
   return m;
@@ -132,14 +132,14 @@ void TIntMatrix::Assign(TPersistent* Source) {
     return;
   }
   if (source == this) return;
-  std::vector<int32_t> cells = OnHeap([&] { return source->FMat; });
+  TColumnMajorStore<int32_t> cells = OnHeap([&] { return source->FCells; });
   std::vector<TSpMatElemInt> entries = OnHeap([&] { return source->FSpMat; });
-  FMat = std::move(cells);
+  FCells = std::move(cells);
   FSpMat = std::move(entries);
-  FNCol = source->FNCol;
-  FNRow = source->FNRow;
   FDataID = source->FDataID;
   FIsSparse = source->FIsSparse;
+  FSparseNCol = source->FSparseNCol;
+  FSparseNRow = source->FSparseNRow;
   FNumAllocated = source->FNumAllocated;
   FAllocBy = source->FAllocBy;
   FSparseLowCol = source->FSparseLowCol;
@@ -160,24 +160,24 @@ void TIntMatrix::AssignTo(TPersistent* Dest) {
 }
 
 void TIntMatrix::SetNrOfColumns(int Value) {
-  Resize(std::max(Value, 0), FNRow);
+  Resize(std::max(Value, 0), NrOfRows());
 }
 
 void TIntMatrix::SetNrOfRows(int Value) {
-  Resize(FNCol, std::max(Value, 0));
+  Resize(NrOfColumns(), std::max(Value, 0));
 }
 
 std::span<const int32_t> TIntMatrix::Column(int Nc) const {
-  if (FIsSparse || !IsValidIndex(Nc, FNCol)) return {};
-  return {FMat.data() + static_cast<size_t>(Nc - 1) * FNRow, static_cast<size_t>(FNRow)};
+  if (FIsSparse) return {};
+  return FCells.Column(Nc);
 }
 
 void TIntMatrix::MakeValidColRange(int& Low, int& High) const {
-  MakeValidRange(Low, High, FNCol);
+  MakeValidRange(Low, High, NrOfColumns());
 }
 
 void TIntMatrix::MakeValidRowRange(int& Low, int& High) const {
-  MakeValidRange(Low, High, FNRow);
+  MakeValidRange(Low, High, NrOfRows());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -245,8 +245,8 @@ void TIntMatrix::SparseSetVal(int Nc, int Nr, int Value) {
     if (FSpMat.size() >= static_cast<size_t>(FNumAllocated)) GrowSparseCapacity();
     FSpMat.insert(FSpMat.begin() + static_cast<ptrdiff_t>(at), TSpMatElemInt{Nc, Nr, Value});
     WidenBox(Nc, Nr);
-    FNCol = std::max(FNCol, Nc);
-    FNRow = std::max(FNRow, Nr);
+    FSparseNCol = std::max(FSparseNCol, Nc);
+    FSparseNRow = std::max(FSparseNRow, Nr);
   }
   Changed();
 }
@@ -260,27 +260,28 @@ void TIntMatrix::ArrayToSparse(int AllocBy) {
   if (FIsSparse) return;
   std::vector<TSpMatElemInt> entries;
   OnHeap([&] {
-    for (int c = 1; c <= FNCol; ++c)
-      for (int r = 1; r <= FNRow; ++r)
-        if (const int v = FMat[CellIndex(c, r)]; v != 0) entries.push_back({c, r, v});
+    for (int c = 1; c <= FCells.NrCols(); ++c)
+      for (int r = 1; r <= FCells.NrRows(); ++r)
+        if (const int v = FCells.At(c, r); v != 0) entries.push_back({c, r, v});
   });
   FAllocBy = std::max(AllocBy, 1);
   const auto steps = (entries.size() + FAllocBy - 1) / FAllocBy;
   FNumAllocated = static_cast<int>(std::max<size_t>(steps, 1) * FAllocBy);
   FSpMat = std::move(entries);
   RecomputeBox();
-  FMat = {};
+  FSparseNCol = FCells.NrCols();
+  FSparseNRow = FCells.NrRows();
+  FCells = {};
   FIsSparse = true;
 }
 
 void TIntMatrix::SparseToArray() {
   if (!FIsSparse) return;
-  const int nc = std::max(FNCol, FSpMat.empty() ? 0 : FSparseHighCol);
-  const int nr = std::max(FNRow, FSpMat.empty() ? 0 : FSparseHighRow);
-  std::vector<int32_t> cells = AllocateCells(static_cast<size_t>(nc) * static_cast<size_t>(nr));
-  for (const TSpMatElemInt& e : FSpMat)
-    cells[static_cast<size_t>(e.colidx - 1) * nr + (e.rowidx - 1)] = e.value;
-  TakeCells(nc, nr, std::move(cells));
+  const int nc = std::max(FSparseNCol, FSpMat.empty() ? 0 : FSparseHighCol);
+  const int nr = std::max(FSparseNRow, FSpMat.empty() ? 0 : FSparseHighRow);
+  TColumnMajorStore<int32_t> cells = OnHeap([&] { return TColumnMajorStore<int32_t>(nc, nr); });
+  for (const TSpMatElemInt& e : FSpMat) cells.At(e.colidx, e.rowidx) = e.value;
+  TakeCells(std::move(cells));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -288,27 +289,21 @@ void TIntMatrix::SparseToArray() {
 // ---------------------------------------------------------------------------------------------
 
 bool TIntMatrix::Resize(int Nc, int Nr) {
-  Nc = std::max(Nc, 0);
-  Nr = std::max(Nr, 0);
   if (FIsSparse) {
-    std::erase_if(FSpMat, [&](const TSpMatElemInt& e) { return e.colidx > Nc || e.rowidx > Nr; });
+    FSparseNCol = std::max(Nc, 0);
+    FSparseNRow = std::max(Nr, 0);
+    std::erase_if(FSpMat, [&](const TSpMatElemInt& e) {
+      return e.colidx > FSparseNCol || e.rowidx > FSparseNRow;
+    });
     RecomputeBox();
-    FNCol = Nc;
-    FNRow = Nr;
     return false;
   }
-  if (Nc == FNCol && Nr == FNRow) return false;
-  std::vector<int32_t> cells = AllocateCells(static_cast<size_t>(Nc) * static_cast<size_t>(Nr));
-  const int keptCols = std::min(Nc, FNCol), keptRows = std::min(Nr, FNRow);
-  for (int c = 0; c < keptCols; ++c) {
-    const int32_t* from = FMat.data() + static_cast<size_t>(c) * FNRow;
-    std::copy(from, from + keptRows, cells.data() + static_cast<size_t>(c) * Nr);
-  }
-  TakeCells(Nc, Nr, std::move(cells));
+  if (!OnHeap([&] { return FCells.Resize(Nc, Nr); })) return false;
   Changed();
   return true;
 }
 
+// Clears whether or not the size changed: a caller asking for cleared cells gets them.
 bool TIntMatrix::ResizeAndClear(int Nc, int Nr) {
   const bool resized = Resize(Nc, Nr);
   Fill(0);
@@ -317,6 +312,10 @@ bool TIntMatrix::ResizeAndClear(int Nc, int Nr) {
 
 void TIntMatrix::Clone(const TIntMatrix* MatSource) {
   if (MatSource == nullptr || MatSource == this || MatSource->FIsSparse != FIsSparse) return;
+  if (!FIsSparse) {
+    column_major::CloneDense(*this, FCells, MatSource->FCells);
+    return;
+  }
   auto handlers = std::tuple(OnChange, OnSortExchange, OnPercentDone);
   const std::string id = FDataID;
   Assign(const_cast<TIntMatrix*>(MatSource));
@@ -327,60 +326,37 @@ void TIntMatrix::Clone(const TIntMatrix* MatSource) {
 
 bool TIntMatrix::RemoveColumn(int col) {
   RequireDense("RemoveColumn");
-  if (!IsValidIndex(col, FNCol) || FNCol == 1) return false;
-  const auto rows = static_cast<size_t>(FNRow);
-  std::copy(FMat.begin() + col * rows, FMat.begin() + CellCount(), FMat.begin() + (col - 1) * rows);
-  return Resize(FNCol - 1, FNRow);
+  if (!FCells.RemoveColumn(col)) return false;
+  Changed();
+  return true;
 }
 
 bool TIntMatrix::RemoveRow(int row) {
   RequireDense("RemoveRow");
-  if (!IsValidIndex(row, FNRow) || FNRow == 1) return false;
-  std::vector<int32_t> cells = AllocateCells(static_cast<size_t>(FNCol) * (FNRow - 1));
-  for (int c = 0; c < FNCol; ++c) {
-    const int32_t* from = FMat.data() + static_cast<size_t>(c) * FNRow;
-    int32_t* to = cells.data() + static_cast<size_t>(c) * (FNRow - 1);
-    to = std::copy(from, from + (row - 1), to);
-    std::copy(from + row, from + FNRow, to);
-  }
-  TakeCells(FNCol, FNRow - 1, std::move(cells));
+  if (!FCells.RemoveRow(row)) return false;
   Changed();
   return true;
 }
 
 void TIntMatrix::ExchangeColumns(int c1, int c2) {
   RequireDense("ExchangeColumns");
-  if (!IsValidIndex(c1, FNCol) || !IsValidIndex(c2, FNCol)) return;
-  if (c1 != c2) {
-    auto a = FMat.begin() + static_cast<ptrdiff_t>(c1 - 1) * FNRow;
-    std::swap_ranges(a, a + FNRow, FMat.begin() + static_cast<ptrdiff_t>(c2 - 1) * FNRow);
-  }
-  Changed();
+  if (FCells.ExchangeColumns(c1, c2)) Changed();
 }
 
 void TIntMatrix::ExchangeRows(int r1, int r2) {
   RequireDense("ExchangeRows");
-  if (!IsValidIndex(r1, FNRow) || !IsValidIndex(r2, FNRow)) return;
-  for (int c = 1; c <= FNCol && r1 != r2; ++c)
-    std::swap(FMat[CellIndex(c, r1)], FMat[CellIndex(c, r2)]);
-  Changed();
+  if (FCells.ExchangeRows(r1, r2)) Changed();
 }
 
 void TIntMatrix::MirrorColumns() {
   RequireDense("MirrorColumns");
-  for (int lo = 0, hi = FNCol - 1; lo < hi; ++lo, --hi) {
-    auto a = FMat.begin() + static_cast<ptrdiff_t>(lo) * FNRow;
-    std::swap_ranges(a, a + FNRow, FMat.begin() + static_cast<ptrdiff_t>(hi) * FNRow);
-  }
+  FCells.MirrorColumns();
   Changed();
 }
 
 void TIntMatrix::MirrorRows() {
   RequireDense("MirrorRows");
-  for (int c = 0; c < FNCol; ++c) {
-    auto first = FMat.begin() + static_cast<ptrdiff_t>(c) * FNRow;
-    std::reverse(first, first + FNRow);
-  }
+  FCells.MirrorRows();
   Changed();
 }
 
@@ -390,14 +366,10 @@ bool TIntMatrix::Transpose() {
     CombSort(FSpMat.begin(), FSpMat.end(), EntryLess);
     std::swap(FSparseLowCol, FSparseLowRow);
     std::swap(FSparseHighCol, FSparseHighRow);
-    std::swap(FNCol, FNRow);
+    std::swap(FSparseNCol, FSparseNRow);
     return true;
   }
-  std::vector<int32_t> cells = AllocateCells(CellCount());
-  for (int c = 0; c < FNCol; ++c)
-    for (int r = 0; r < FNRow; ++r)
-      cells[static_cast<size_t>(r) * FNCol + c] = FMat[static_cast<size_t>(c) * FNRow + r];
-  TakeCells(FNRow, FNCol, std::move(cells));
+  OnHeap([&] { FCells.Transpose(); });
   Changed();
   return true;
 }
@@ -408,7 +380,7 @@ bool TIntMatrix::Transpose() {
 
 void TIntMatrix::Fill(int value) {
   if (!FIsSparse) {
-    std::fill(FMat.begin(), FMat.end(), value);
+    FCells.Fill(value);
   } else if (value == 0) {
     ClearSparse();
   } else {
@@ -419,30 +391,34 @@ void TIntMatrix::Fill(int value) {
 
 void TIntMatrix::Fill(int LowCol, int HighCol, int LowRow, int HighRow, int value) {
   RequireDense("Fill");
-  const TColumnBlock<int32_t> b = RangeBlock(LowCol, HighCol, LowRow, HighRow);
-  for (int c = 0; c < b.NrCols; ++c) {
-    auto first = FMat.begin() + (b.FirstCol + c) * b.Stride + b.FirstRow;
-    std::fill(first, first + b.NrRows, value);
-  }
+  FCells.Fill(LowCol, HighCol, LowRow, HighRow, value);
   Changed();
 }
 
 void TIntMatrix::FillDiag(int value) {
   RequireDense("FillDiag");
-  for (int i = 1, n = std::min(FNCol, FNRow); i <= n; ++i) FMat[CellIndex(i, i)] = value;
+  FCells.FillDiag(value);
   Changed();
 }
 
 template <class F>
-void TIntMatrix::ApplyChecked(const int32_t* Other, F&& f, std::string_view Routine) {
+std::vector<int32_t> TIntMatrix::CheckedCells(const int32_t* Other, F&& f,
+                                              std::string_view Routine) const {
   const size_t n = CellCount();
   std::vector<int32_t> result = AllocateCells(n);
+  const int32_t* cells = FCells.Data();
   for (size_t i = 0; i < n; ++i) {
-    const int64_t x = f(int64_t{FMat[i]}, Other != nullptr ? int64_t{Other[i]} : 0);
+    const int64_t x = f(int64_t{cells[i]}, Other != nullptr ? int64_t{Other[i]} : 0);
     if (!FitsInt32(x)) RaiseError(std::string(Routine) + ": result exceeds the integer range");
     result[i] = static_cast<int32_t>(x);
   }
-  std::copy_n(result.begin(), n, FMat.begin());
+  return result;
+}
+
+template <class F>
+void TIntMatrix::ApplyChecked(const int32_t* Other, F&& f, std::string_view Routine) {
+  const std::vector<int32_t> result = CheckedCells(Other, std::forward<F>(f), Routine);
+  std::copy_n(result.begin(), CellCount(), FCells.Data());
 }
 
 void TIntMatrix::SMult(int Scalar) {
@@ -459,19 +435,24 @@ void TIntMatrix::SAdd(int Scalar) {
   Changed();
 }
 
+bool TIntMatrix::HasSizeOf(const TIntMatrix* MatB) const {
+  return MatB->NrOfColumns() == NrOfColumns() && MatB->NrOfRows() == NrOfRows();
+}
+
 bool TIntMatrix::Add(const TIntMatrix* MatB) {
   if (MatB == nullptr || FIsSparse) return false;
   if (MatB->FIsSparse) {
-    if (!MatB->FSpMat.empty() && (MatB->FSparseHighCol > FNCol || MatB->FSparseHighRow > FNRow))
+    if (!MatB->FSpMat.empty() &&
+        (MatB->FSparseHighCol > FCells.NrCols() || MatB->FSparseHighRow > FCells.NrRows()))
       return false;
     for (const TSpMatElemInt& e : MatB->FSpMat)
-      if (!FitsInt32(int64_t{FMat[CellIndex(e.colidx, e.rowidx)]} + e.value))
+      if (!FitsInt32(int64_t{FCells.At(e.colidx, e.rowidx)} + e.value))
         RaiseError("Add: result exceeds the integer range");
-    for (const TSpMatElemInt& e : MatB->FSpMat) FMat[CellIndex(e.colidx, e.rowidx)] += e.value;
+    for (const TSpMatElemInt& e : MatB->FSpMat) FCells.At(e.colidx, e.rowidx) += e.value;
   } else {
-    if (MatB->FNCol != FNCol || MatB->FNRow != FNRow) return false;
+    if (!HasSizeOf(MatB)) return false;
     ApplyChecked(
-        MatB->FMat.data(), [](int64_t x, int64_t y) { return x + y; }, "Add");
+        MatB->FCells.Data(), [](int64_t x, int64_t y) { return x + y; }, "Add");
   }
   Changed();
   return true;
@@ -481,9 +462,9 @@ bool TIntMatrix::Subtract(const TIntMatrix* MatB) {
   if (MatB == nullptr) return false;
   RequireDense("Subtract");
   MatB->RequireDense("Subtract");
-  if (MatB->FNCol != FNCol || MatB->FNRow != FNRow) return false;
+  if (!HasSizeOf(MatB)) return false;
   ApplyChecked(
-      MatB->FMat.data(), [](int64_t x, int64_t y) { return x - y; }, "Subtract");
+      MatB->FCells.Data(), [](int64_t x, int64_t y) { return x - y; }, "Subtract");
   Changed();
   return true;
 }
@@ -493,13 +474,12 @@ bool TIntMatrix::EMult(const TIntMatrix* MatB, TIntMatrix* MatRes) {
   RequireDense("EMult");
   MatB->RequireDense("EMult");
   MatRes->RequireDense("EMult");
-  if (MatB->FNCol != FNCol || MatB->FNRow != FNRow) return false;
-  TIntMatrix product(nullptr);
-  product.TakeCells(FNCol, FNRow, OnHeap([&] { return FMat; }));
-  product.ApplyChecked(
-      MatB->FMat.data(), [](int64_t x, int64_t y) { return x * y; }, "EMult");
-  MatRes->Resize(FNCol, FNRow);
-  MatRes->FMat = std::move(product.FMat);
+  if (!HasSizeOf(MatB)) return false;
+  const std::vector<int32_t> product = CheckedCells(
+      MatB->FCells.Data(), [](int64_t x, int64_t y) { return x * y; }, "EMult");
+  MatRes->Resize(NrOfColumns(), NrOfRows());
+  std::copy_n(product.begin(), CellCount(), MatRes->FCells.Data());
+  // The result's listeners learn about the new cells too, not only this matrix's.
   if (MatRes != this) MatRes->Changed();
   Changed();
   return true;
@@ -510,28 +490,33 @@ bool TIntMatrix::EMult(const TIntMatrix* MatB, TIntMatrix* MatRes) {
 // ---------------------------------------------------------------------------------------------
 
 bool TIntMatrix::StoreProduct(bool TransSelf, const TIntMatrix* MatB, bool TransB,
-                              TIntMatrix* MatRes) const {
+                              TIntMatrix* MatRes) {
   if (MatB == nullptr || MatRes == nullptr) return false;
   if (MatRes == this || MatRes == MatB) RaiseError("result matrix must differ from the operands");
   RequireDense("Multiply");
   MatB->RequireDense("Multiply");
   // op(A) is m x n (rows x columns) in matrix terms; cell (c, r) is row r, column c.
-  const int aRows = TransSelf ? FNCol : FNRow, inner = TransSelf ? FNRow : FNCol;
-  const int bRows = TransB ? MatB->FNCol : MatB->FNRow, bCols = TransB ? MatB->FNRow : MatB->FNCol;
+  const int nc = NrOfColumns(), nr = NrOfRows();
+  const int aRows = TransSelf ? nc : nr, inner = TransSelf ? nr : nc;
+  const int bNc = MatB->NrOfColumns(), bNr = MatB->NrOfRows();
+  const int bRows = TransB ? bNc : bNr, bCols = TransB ? bNr : bNc;
   if (inner != bRows) return false;
   const auto b = [&](int k, int c) { return TransB ? MatB->GetVal(k, c) : MatB->GetVal(c, k); };
   std::vector<int32_t> cells = AllocateCells(static_cast<size_t>(bCols) * aRows);
   if (!ExactProduct(aRows, inner, bCols, OperandOf(*this, TransSelf), b, cells))
     RaiseError("Multiply: result exceeds the integer range");
+  const bool resized = MatRes->NrOfColumns() != bCols || MatRes->NrOfRows() != aRows;
   MatRes->TakeCells(bCols, aRows, std::move(cells));
-  MatRes->Changed();
+  if (resized) MatRes->Changed();
+  MatRes->NotifyCells(MatRes->CellCount());
+  Changed();
   return true;
 }
 
-bool TIntMatrix::StoreVectorProduct(bool TransSelf, const TIntVector* VecB,
-                                    TIntVector* VecRes) const {
+bool TIntMatrix::StoreVectorProduct(bool TransSelf, const TIntVector* VecB, TIntVector* VecRes) {
   RequireDense("Multiply");
-  const int rows = TransSelf ? FNCol : FNRow, inner = TransSelf ? FNRow : FNCol;
+  const int nc = NrOfColumns(), nr = NrOfRows();
+  const int rows = TransSelf ? nc : nr, inner = TransSelf ? nr : nc;
   if (VecB == nullptr || VecRes == nullptr || VecB->NrOfElem() != inner || rows < 1) return false;
   // Computed aside first, so VecRes may be VecB.
   std::vector<int32_t> result = AllocateCells(static_cast<size_t>(rows));
@@ -539,26 +524,27 @@ bool TIntMatrix::StoreVectorProduct(bool TransSelf, const TIntVector* VecB,
   if (!ExactProduct(rows, inner, 1, OperandOf(*this, TransSelf), b, result))
     RaiseError("Multiply: result exceeds the integer range");
   column_major::StoreInVector(*VecRes, result);
+  Changed();
   return true;
 }
 
-bool TIntMatrix::Multiply(const TIntVector* VecB, TIntVector* VecRes) const {
+bool TIntMatrix::Multiply(const TIntVector* VecB, TIntVector* VecRes) {
   return StoreVectorProduct(false, VecB, VecRes);
 }
 
-bool TIntMatrix::TransposeAndMultiply(const TIntVector* VecB, TIntVector* VecRes) const {
+bool TIntMatrix::TransposeAndMultiply(const TIntVector* VecB, TIntVector* VecRes) {
   return StoreVectorProduct(true, VecB, VecRes);
 }
 
-bool TIntMatrix::Multiply(const TIntMatrix* MatB, TIntMatrix* MatRes) const {
+bool TIntMatrix::Multiply(const TIntMatrix* MatB, TIntMatrix* MatRes) {
   return StoreProduct(false, MatB, false, MatRes);
 }
 
-bool TIntMatrix::MultiplyTransposed(const TIntMatrix* MatB, TIntMatrix* MatRes) const {
+bool TIntMatrix::MultiplyTransposed(const TIntMatrix* MatB, TIntMatrix* MatRes) {
   return StoreProduct(false, MatB, true, MatRes);
 }
 
-bool TIntMatrix::TransposeAndMultiply(const TIntMatrix* MatB, TIntMatrix* MatRes) const {
+bool TIntMatrix::TransposeAndMultiply(const TIntMatrix* MatB, TIntMatrix* MatRes) {
   return StoreProduct(true, MatB, false, MatRes);
 }
 
@@ -570,8 +556,10 @@ void TIntMatrix::CopyFrom(const TIntMatrix* MatSource, int SourceColLo, int Sour
                           int SourceColHi, int SourceRowHi, int DestCol, int DestRow) {
   if (MatSource == nullptr) return;
   RequireDense("CopyFrom");
-  column_major::CopyBlock(*this, *MatSource, SourceColLo, SourceRowLo, SourceColHi, SourceRowHi,
-                          DestCol, DestRow);
+  NotifyCells(OnHeap([&] {
+    return column_major::CopyBlock(FCells, *MatSource, SourceColLo, SourceRowLo, SourceColHi,
+                                   SourceRowHi, DestCol, DestRow);
+  }));
   Changed();
 }
 
@@ -579,8 +567,8 @@ void TIntMatrix::CopyFromVec(TDims Dim, const TIntVector* VecSource, int Source1
                              int SourceLastElem, int DestCol, int DestRow) {
   if (VecSource == nullptr || (Dim != dimX && Dim != dimY)) return;
   RequireDense("CopyFromVec");
-  column_major::CopyVectorToLine(*this, Dim, *VecSource, Source1stElem, SourceLastElem, DestCol,
-                                 DestRow);
+  NotifyCells(column_major::CopyVectorToLine(FCells, Dim, *VecSource, Source1stElem, SourceLastElem,
+                                             DestCol, DestRow));
   Changed();
 }
 
@@ -600,28 +588,14 @@ void TIntMatrix::CopyColToVec(TIntVector* DestVec, int Col, int FirstRow, int La
 void TIntMatrix::CopyToArray(TInt2DArray& DestArray, int LowCol, int HighCol, int LowRow,
                              int HighRow) const {
   RequireDense("CopyToArray");
-  const TColumnBlock<int32_t> block = RangeBlock(LowCol, HighCol, LowRow, HighRow);
-  TInt2DArray result = OnHeap([&] { return TInt2DArray(block.NrCols); });
-  int c = 0;
-  block.ForEachSegment(
-      [&](std::span<const int32_t> col) { result[c++].assign(col.begin(), col.end()); });
-  DestArray = std::move(result);
+  DestArray = OnHeap([&] { return FCells.Columns(LowCol, HighCol, LowRow, HighRow); });
 }
 
 void TIntMatrix::CopyFromArray(const TInt2DArray& SrcArray, int Col, int Row) {
   RequireDense("CopyFromArray");
-  if (SrcArray.empty()) return;
-  if (!std::all_of(SrcArray.begin(), SrcArray.end(),
-                   [&](const TIntArray& a) { return a.size() == SrcArray[0].size(); }))
-    RaiseError("ragged array passed to CopyFromArray");
-  const auto clampCount = [](size_t n) {
-    return static_cast<int>(std::min<size_t>(n, std::numeric_limits<int>::max()));
-  };
-  const TClipped cols = ClipToAxis(Col, clampCount(SrcArray.size()), FNCol);
-  const TClipped rows = ClipToAxis(Row, clampCount(SrcArray[0].size()), FNRow);
-  for (int i = 0; i < cols.Count && rows.Count > 0; ++i)
-    std::copy_n(SrcArray[cols.Skip + i].begin() + rows.Skip, rows.Count,
-                &FMat[CellIndex(Col + cols.Skip + i, Row + rows.Skip)]);
+  const std::optional<size_t> stored = column_major::PasteArray(FCells, SrcArray, Col, Row);
+  if (!stored) RaiseError("ragged array passed to CopyFromArray");
+  NotifyCells(*stored);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -646,13 +620,13 @@ int TIntMatrix::Sum(int LoC, int LoR, int HiC, int HiR) const {
 }
 
 int TIntMatrix::Trace() const {
-  if (FNCol != FNRow) return 0;
+  if (NrOfColumns() != NrOfRows()) return 0;
   int64_t sum = 0;
   if (FIsSparse) {
     for (const TSpMatElemInt& e : FSpMat)
       if (e.colidx == e.rowidx) sum += e.value;
   } else {
-    for (int i = 1; i <= FNCol; ++i) sum += FMat[CellIndex(i, i)];
+    sum = FCells.Trace();
   }
   if (!FitsInt32(sum)) RaiseError("Trace: result exceeds the integer range");
   return static_cast<int>(sum);
@@ -660,61 +634,48 @@ int TIntMatrix::Trace() const {
 
 void TIntMatrix::MinMax(int LowCol, int LowRow, int HighCol, int HighRow, int& Minimum,
                         int& Maximum) const {
-  const std::vector<int32_t> cells = RangeCells(LowCol, HighCol, LowRow, HighRow);
-  if (cells.empty()) {
-    Minimum = Maximum = 0;
-    return;
-  }
-  const auto [lo, hi] = std::minmax_element(cells.begin(), cells.end());
-  Minimum = *lo;
-  Maximum = *hi;
+  column_major::PutMinMax(stats::MinMax(RangeCells(LowCol, HighCol, LowRow, HighRow)), Minimum,
+                          Maximum);
 }
 
 void TIntMatrix::MeanVar(int LowCol, int LowRow, int HighCol, int HighRow, double& Mean,
                          double& Variance) const {
-  const stats::TMeanVar mv = stats::MeanVar(RangeCells(LowCol, HighCol, LowRow, HighRow));
-  Mean = mv.Mean;
-  Variance = mv.Variance;
+  column_major::PutMeanVar(stats::MeanVar(RangeCells(LowCol, HighCol, LowRow, HighRow)), Mean,
+                           Variance);
 }
 
 void TIntMatrix::SkewKurt(int LowCol, int LowRow, int HighCol, int HighRow, double& Skewness,
                           double& Kurtosis) const {
-  const stats::TSkewKurt sk = stats::SkewKurt(RangeCells(LowCol, HighCol, LowRow, HighRow));
-  Skewness = sk.Skewness;
-  Kurtosis = sk.Kurtosis;
+  column_major::PutSkewKurt(stats::SkewKurt(RangeCells(LowCol, HighCol, LowRow, HighRow)), Skewness,
+                            Kurtosis);
 }
 
 void TIntMatrix::SkewKurtSample(int LowCol, int LowRow, int HighCol, int HighRow, double& Skewness,
                                 double& Kurtosis) const {
-  const stats::TSkewKurt sk = stats::SkewKurtSample(RangeCells(LowCol, HighCol, LowRow, HighRow));
-  Skewness = sk.Skewness;
-  Kurtosis = sk.Kurtosis;
+  column_major::PutSkewKurt(stats::SkewKurtSample(RangeCells(LowCol, HighCol, LowRow, HighRow)),
+                            Skewness, Kurtosis);
 }
 
 double TIntMatrix::GeometricMean(int LowCol, int LowRow, int HighCol, int HighRow) const {
   RequireDense("GeometricMean");
-  const auto mean = stats::GeometricMean(RangeBlock(LowCol, HighCol, LowRow, HighRow));
-  if (!mean) RaiseError("negative argument passed to GeometricMean");
-  return *mean;
+  return column_major::CheckedMean(
+      *this, stats::GeometricMean(RangeBlock(LowCol, HighCol, LowRow, HighRow)),
+      "negative argument passed to GeometricMean");
 }
 
 double TIntMatrix::HarmonicMean(int LowCol, int LowRow, int HighCol, int HighRow) const {
   RequireDense("HarmonicMean");
-  const auto mean = stats::HarmonicMean(RangeBlock(LowCol, HighCol, LowRow, HighRow));
-  if (!mean) RaiseError("negative or zero argument passed to HarmonicMean");
-  return *mean;
+  return column_major::CheckedMean(
+      *this, stats::HarmonicMean(RangeBlock(LowCol, HighCol, LowRow, HighRow)),
+      "negative or zero argument passed to HarmonicMean");
 }
 
 bool TIntMatrix::Quartiles(int LowCol, int LowRow, int HighCol, int HighRow, double& Q1, double& Q2,
                            double& Q3) const {
   RequireDense("Quartiles");
-  stats::TQuartiles q;
-  const bool ok =
-      OnHeap([&] { return stats::Quartiles(RangeBlock(LowCol, HighCol, LowRow, HighRow), q); });
-  Q1 = q.Q1;
-  Q2 = q.Q2;
-  Q3 = q.Q3;
-  return ok;
+  return OnHeap([&] {
+    return column_major::PutQuartiles(RangeBlock(LowCol, HighCol, LowRow, HighRow), Q1, Q2, Q3);
+  });
 }
 
 double TIntMatrix::Percentile(double prob, int LowCol, int LowRow, int HighCol, int HighRow) const {
@@ -724,35 +685,27 @@ double TIntMatrix::Percentile(double prob, int LowCol, int LowRow, int HighCol, 
 double TIntMatrix::Percentile(double prob, int LowCol, int LowRow, int HighCol, int HighRow,
                               int SampleSize) const {
   RequireDense("Percentile");
-  std::vector<double> work = OnHeap([&] {
-    return column_major::PercentileWork(RangeBlock(LowCol, HighCol, LowRow, HighRow), SampleSize);
-  });
-  return column_major::RankPercentile(work, prob);
+  return column_major::RangePercentile(*this, RangeBlock(LowCol, HighCol, LowRow, HighRow), prob,
+                                       SampleSize);
 }
 
 void TIntMatrix::MeanVec(TDims Dim, TVector* Means) const {
   if (Means == nullptr || (Dim != dimX && Dim != dimY)) return;
   RequireDense("MeanVec");
-  column_major::StoreInVector(*Means,
-                              column_major::LineMeans(FMat.data(), FNCol, FNRow, Dim == dimY));
+  column_major::StoreInVector(*Means, column_major::LineMeans(FCells, Dim == dimY));
 }
 
 void TIntMatrix::EdgeVector(TOrientation Orient, TEdgeOp EdgeOp, TVector* DestVec) const {
   if (DestVec == nullptr) return;
   RequireDense("EdgeVector");
-  column_major::StoreInVector(
-      *DestVec, column_major::LineReductions(FMat.data(), FNCol, FNRow, Orient == orVert, EdgeOp));
+  column_major::StoreInVector(*DestVec,
+                              column_major::LineReductions(FCells, Orient == orVert, EdgeOp));
 }
 
 int TIntMatrix::CountValues(int LowCol, int HighCol, int LowRow, int HighRow, int RangeLow,
                             int RangeHigh) const {
   RequireDense("CountValues");
-  int count = 0;
-  RangeBlock(LowCol, HighCol, LowRow, HighRow).ForEachSegment([&](std::span<const int32_t> col) {
-    count += static_cast<int>(std::count_if(
-        col.begin(), col.end(), [&](int x) { return x >= RangeLow && x <= RangeHigh; }));
-  });
-  return count;
+  return FCells.CountValues(LowCol, HighCol, LowRow, HighRow, RangeLow, RangeHigh);
 }
 
 int TIntMatrix::CountMaskedZeros(int LowCol, int HighCol, int LowRow, int HighRow,
@@ -770,47 +723,23 @@ int TIntMatrix::CountMaskedZeros(int LowCol, int HighCol, int LowRow, int HighRo
 void TIntMatrix::Find(int LowCol, int HighCol, int LowRow, int HighRow, int Value, int& ColIx,
                       int& RowIx) const {
   RequireDense("Find");
-  ColIx = 0;
-  RowIx = 0;
-  const TColumnBlock<int32_t> b = RangeBlock(LowCol, HighCol, LowRow, HighRow);
-  int64_t best = 0;
-  for (int c = 0; c < b.NrCols; ++c) {
-    for (int r = 0; r < b.NrRows; ++r) {
-      const int64_t distance =
-          std::abs(int64_t{b.Data[(b.FirstCol + c) * b.Stride + b.FirstRow + r]} - Value);
-      if (ColIx == 0 || distance < best) {
-        best = distance;
-        ColIx = b.FirstCol + c + 1;
-        RowIx = b.FirstRow + r + 1;
-      }
-    }
-  }
+  FCells.Find(LowCol, HighCol, LowRow, HighRow, Value, ColIx, RowIx);
 }
 
 int TIntMatrix::FindInSortedColumn(int Col, bool ColIsAscending, int Value) const {
   RequireDense("FindInSortedColumn");
-  if (!IsValidIndex(Col, FNCol)) return 0;
   return FindInSorted<int32_t>(Column(Col), ColIsAscending, Value);
 }
 
 int TIntMatrix::Dichotomize(int Threshold, TBool2DArray& ResultArray) const {
   RequireDense("Dichotomize");
-  int count = 0;
-  ResultArray.assign(FNCol, TBoolArray(FNRow));
-  for (int c = 1; c <= FNCol; ++c) {
-    for (int r = 1; r <= FNRow; ++r) {
-      const bool above = FMat[CellIndex(c, r)] > Threshold;
-      ResultArray[c - 1][r - 1] = above;
-      count += above ? 1 : 0;
-    }
-  }
-  return count;
+  return OnHeap([&] { return FCells.Dichotomize(Threshold, ResultArray); });
 }
 
 std::string TIntMatrix::CRCofData() const {
   RequireDense("CRCofData");
   TCRCFingerprint crc(4);
-  crc.AddAll(std::span<const int32_t>(FMat.data(), CellCount()));
+  crc.AddAll(std::span<const int32_t>(FCells.Data(), CellCount()));
   return crc.Hex();
 }
 
@@ -821,31 +750,15 @@ std::string TIntMatrix::CRCofData() const {
 void TIntMatrix::SortRows(int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol,
                           int HighRow) {
   RequireDense("SortRows");
-  if (!IsValidIndex(SortColIx, FNCol)) return;
-  MakeValidColRange(LowCol, HighCol);
-  MakeValidRowRange(LowRow, HighRow);
-  const bool sorted = column_major::SortRows(FMat.data(), FNRow, SortColIx, Ascending, LowCol,
-                                             LowRow, HighCol, HighRow, [&](int r1, int r2) {
-                                               if (OnSortExchange)
-                                                 OnSortExchange(this, column_major::kRowsExchanged,
-                                                                r1, r2, LowCol, HighCol);
-                                             });
-  if (sorted) Changed();
+  column_major::SortLines(*this, FCells, true, SortColIx, Ascending, LowCol, LowRow, HighCol,
+                          HighRow);
 }
 
 void TIntMatrix::SortCols(int SortRowIx, bool Ascending, int LowCol, int LowRow, int HighCol,
                           int HighRow) {
   RequireDense("SortCols");
-  if (!IsValidIndex(SortRowIx, FNRow)) return;
-  MakeValidColRange(LowCol, HighCol);
-  MakeValidRowRange(LowRow, HighRow);
-  const bool sorted = column_major::SortCols(
-      FMat.data(), FNRow, SortRowIx, Ascending, LowCol, LowRow, HighCol, HighRow,
-      [&](int c1, int c2) {
-        if (OnSortExchange)
-          OnSortExchange(this, column_major::kColumnsExchanged, c1, c2, LowRow, HighRow);
-      });
-  if (sorted) Changed();
+  column_major::SortLines(*this, FCells, false, SortRowIx, Ascending, LowCol, LowRow, HighCol,
+                          HighRow);
 }
 
 }  // namespace zeb

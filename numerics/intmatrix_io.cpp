@@ -37,12 +37,12 @@ int TIntMatrix::ExportAsASC(const std::string& FName, const std::string& Comment
 int TIntMatrix::ExportAsASC(const std::string& FName, const std::string& Comment,
                             const TStr2DArray& CustData) const {
   RequireDense("ExportAsASC");
-  return column_major::WriteASCTable(FName, Comment, std::string(kASCDefaultComment) + FName, FNCol,
-                                     FNRow, CustData, [&](int r) {
+  return column_major::WriteASCTable(FName, Comment, std::string(kASCDefaultComment) + FName,
+                                     NrOfColumns(), NrOfRows(), CustData, [&](int r) {
                                        std::string line;
-                                       for (int c = 1; c <= FNCol; ++c) {
+                                       for (int c = 1; c <= NrOfColumns(); ++c) {
                                          if (c > 1) line += '\t';
-                                         line += std::to_string(FMat[CellIndex(c, r)]);
+                                         line += std::to_string(FCells.At(c, r));
                                        }
                                        return line;
                                      });
@@ -83,8 +83,8 @@ bool TIntMatrix::ReadBinaryHeader(const std::string& FName, int& NrColumns, int&
 void TIntMatrix::SaveBinary(const std::string& FName) const {
   RequireDense("SaveBinary");
   TFileStream file(FName, fmCreate);
-  WriteMatrixFileHeader(file, {FNCol, FNRow, 0, 0, FDataID, MatrixFileFormatInteger});
-  column_major::WriteCellRecords(file, FMat.data(), FNCol, FNRow);
+  WriteMatrixFileHeader(file, {NrOfColumns(), NrOfRows(), 0, 0, FDataID, MatrixFileFormatInteger});
+  column_major::WriteCellRecords(file, FCells.Data(), NrOfColumns(), NrOfRows());
 }
 
 int TIntMatrix::LoadBinary(const std::string& FName) {
@@ -108,7 +108,7 @@ bool TIntMatrix::StoreSparseMat(const std::string& FileName) const {
   std::vector<uint8_t> bytes(kSparseHeaderBytes + FSpMat.size() * kSparseEntryBytes);
   std::copy(kSparseMagic.begin(), kSparseMagic.end(), bytes.begin());
   uint8_t* p = bytes.data() + kSparseMagic.size();
-  for (const int32_t v : {FNCol, FNRow, FAllocBy, SparseNumElem()}) {
+  for (const int32_t v : {FSparseNCol, FSparseNRow, FAllocBy, SparseNumElem()}) {
     PutLE<int32_t>(p, v);
     p += 4;
   }
@@ -157,10 +157,10 @@ bool TIntMatrix::LoadSparseMat(const std::string& FileName) {
   for (size_t i = 1; i < entries.size(); ++i)
     if (!EntryBefore(entries[i - 1], entries[i].colidx, entries[i].rowidx)) return false;
 
-  FMat = {};
+  FCells = {};
   FIsSparse = true;
-  FNCol = nc;
-  FNRow = nr;
+  FSparseNCol = nc;
+  FSparseNRow = nr;
   FAllocBy = allocBy;
   const int64_t steps = std::max<int64_t>((int64_t{count} + allocBy - 1) / allocBy, 1);
   FNumAllocated = static_cast<int>(std::min<int64_t>(steps * allocBy, INT32_MAX));
@@ -203,12 +203,17 @@ bool TIntMatrix::LoadFromXMLFile(const std::string& FName, const std::string& Da
 }
 
 void TIntMatrix::BeginXmlRead(int64_t InputBytes) {
-  column_major::BeginXmlRead(*this, InputBytes);
+  FXmlRead = column_major::StartXmlRead(NrOfColumns(), NrOfRows(), InputBytes);
 }
 
 int TIntMatrix::ProcessXmlTag(TMatXmlTag xmltag, std::string_view attribs,
                               std::string_view content) {
-  return column_major::ProcessXmlTag(*this, xmltag, attribs, content);
+  return OnHeap([&] {
+    return column_major::ProcessXmlTag(
+        *this, FXmlRead,
+        [this](TColumnMajorStore<int32_t>&& Cells) { TakeCells(std::move(Cells)); }, xmltag,
+        attribs, content);
+  });
 }
 
 bool TIntMatrix::StoreOnFile(int LoC, int LoR, int HiC, int HiR,
@@ -219,13 +224,19 @@ bool TIntMatrix::StoreOnFile(int LoC, int LoR, int HiC, int HiR,
 
 bool TIntMatrix::LoadFromFile(const std::string& FileName, bool AdjustMatrixSize) {
   RequireDense("LoadFromFile");
-  return column_major::LoadBlockFile(*this, FileName, AdjustMatrixSize);
+  return OnHeap(
+      [&] { return column_major::LoadBlockFile(*this, FCells, FileName, AdjustMatrixSize); });
 }
 
 bool TIntMatrix::LoadFromFile(const std::string& FileName, bool AdjustMatrixSize, bool AutoDetect) {
   if (!AutoDetect) return LoadFromFile(FileName, AdjustMatrixSize);
   RequireDense("LoadFromFile");
-  return column_major::LoadTableFile(*this, FileName, AdjustMatrixSize);
+  auto table =
+      OnHeap([&] { return column_major::LoadTableFile(FCells, FileName, AdjustMatrixSize); });
+  if (!table) return false;
+  TakeCells(std::move(*table));
+  Changed();
+  return true;
 }
 
 void TIntMatrix::SaveToStream(TStream* OutStream, int LoC, int LoR, int HiC, int HiR) const {
@@ -240,7 +251,8 @@ void TIntMatrix::SaveToStream(TMemoryStream*& OutStream, int LoC, int LoR, int H
 
 bool TIntMatrix::LoadFromStream(TStream* InStream, bool AdjustMatrixSize) {
   RequireDense("LoadFromStream");
-  return column_major::LoadBlockStream(*this, InStream, AdjustMatrixSize);
+  return OnHeap(
+      [&] { return column_major::LoadBlockStream(*this, FCells, InStream, AdjustMatrixSize); });
 }
 
 }  // namespace zeb

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/zebbase.h"
+#include "numerics/column_major_store.h"
 #include "numerics/containers.h"
 #include "platform/component.h"
 #include "platform/stream.h"
@@ -69,17 +70,12 @@ struct TMatXmlReadState {
   int64_t CellLimit = -1;
 };
 
-// The file, text and stream forms shared by the matrix classes reach their storage through this
-// one door (numerics/column_major.h).
-namespace column_major {
-struct TStorageAccess;
-}
-
 // The matrix norms of TMatrix::Norm.
 enum TNormType : uint8_t { ntColwise, ntRowwise, ntSpectral, ntFrobenius };
 
 class TMatrix : public TComponent {
  public:
+  using TCell = double;
   static constexpr int DefaultPrecision1 = 15;
   static constexpr int DefaultPrecision2 = -1;
 
@@ -90,9 +86,9 @@ class TMatrix : public TComponent {
   void Assign(TPersistent* Source) override;
 
   // ---- shape and properties -----------------------------------------------------------------
-  int NrOfColumns() const { return FNCol; }
+  int NrOfColumns() const { return FCells.NrCols(); }
   void SetNrOfColumns(int Value);  // negative counts as 0, then Resize(Value, NrOfRows())
-  int NrOfRows() const { return FNRow; }
+  int NrOfRows() const { return FCells.NrRows(); }
   void SetNrOfRows(int Value);  // Resize(NrOfColumns(), max(0, Value))
   const std::string& DataID() const { return FDataID; }
   void SetDataID(const std::string& Value) { FDataID = Value; }
@@ -108,13 +104,11 @@ class TMatrix : public TComponent {
 
   // ---- element access --------------------------------------------------------------------------
   // The cell (Nc, Nr), 0 when an index is out of range.
-  double GetVal(int Nc, int Nr) const {
-    return IsValidCell(Nc, Nr) ? FMat[CellIndex(Nc, Nr)] : 0.0;
-  }
+  double GetVal(int Nc, int Nr) const { return FCells.Get(Nc, Nr); }
   // Stores Value and fires OnChange when both indices are in range; otherwise does nothing.
   void SetVal(int Nc, int Nr, double Value) {
-    if (!IsValidCell(Nc, Nr)) return;
-    FMat[CellIndex(Nc, Nr)] = Value;
+    if (!FCells.IsValidCell(Nc, Nr)) return;
+    FCells.At(Nc, Nr) = Value;
     Changed();
   }
   double Elem(int Nc, int Nr) const { return GetVal(Nc, Nr); }
@@ -123,24 +117,27 @@ class TMatrix : public TComponent {
   // Raw column-major storage for bulk kernels (persistence, linear algebra): column c (1-based)
   // is Data()[(c-1)·NrOfRows() .. c·NrOfRows()-1]. Writers through Data() call Changed()
   // themselves once they are done.
-  const double* Data() const { return FMat.data(); }
-  double* Data() { return FMat.data(); }
+  const double* Data() const { return FCells.Data(); }
+  double* Data() { return FCells.Data(); }
   // Column Nc (1-based) as a contiguous span of NrOfRows() cells; empty when Nc is out of range.
-  std::span<const double> Column(int Nc) const {
-    if (Nc < 1 || Nc > FNCol) return {};
-    return {FMat.data() + static_cast<size_t>(Nc - 1) * FNRow, static_cast<size_t>(FNRow)};
-  }
+  std::span<const double> Column(int Nc) const { return FCells.Column(Nc); }
 
   // Fires OnChange (if assigned).
   void Changed() {
     if (OnChange) OnChange(this);
   }
+  // Fires OnChange Count times when a handler is assigned: the per-cell notification of the
+  // routines that store as if through SetVal, without any cost when nobody listens.
+  void NotifyCells(size_t Count);
+  // Raises EZEBMatrixError "Component "Name": Problem".
+  [[noreturn]] void RaiseError(std::string_view Problem) const;
   // Fires OnPercentDone (if assigned).
   void PercDone(TObject* Sender, int Percent);
 
   // ---- shape -----------------------------------------------------------------------------------
   // Negative sizes count as 0; cells inside the old and new size keep their values, new cells
-  // are 0; OnChange unless the size is unchanged. Raises EZEBMatrixError when memory fails.
+  // are 0; OnChange unless the size is unchanged. True, also for an unchanged size. Raises
+  // EZEBMatrixError when memory fails.
   bool Resize(int Nc, int Nr);
   bool ResizeAndClear(int Nc, int Nr);
   // Takes over the size and all cells of MatSource (nullptr: nothing); OnChange per cell (when
@@ -306,7 +303,6 @@ class TMatrix : public TComponent {
   // 64 hex digits: one CRC-32 per byte of the cells' little-endian images, columns outer.
   std::string CRCofData() const;
 
-  // (section: linear algebra)
   // ---- decompositions ------------------------------------------------------------------------
   // LU factorisation of the square matrix with scaled row pivoting (in every column the row with
   // the largest entry relative to its row's largest magnitude becomes the pivot row, the later
@@ -387,9 +383,7 @@ class TMatrix : public TComponent {
   // HatMat unchanged, for a nil HatMat, when XᵀX is singular (Invert) or on an abort;
   // EZEBMatrixError when HatMat is this matrix.
   bool CalcHatMatrix(TMatrix* HatMat) const;
-  // (end section: linear algebra)
 
-  // (section: persistence)
   // ---- persistence -----------------------------------------------------------------------------
   // Readers check every count and index they read against what their input can hold before
   // anything is allocated, and change the matrix only once the input was read whole (the XML
@@ -519,33 +513,19 @@ class TMatrix : public TComponent {
   // larger matrix may ask for the cells around the block, but not for unbounded memory.
   static constexpr int64_t MaxAdjustCells = int64_t{1} << 24;
   static constexpr int64_t MaxAdjustCellsPerByte = 64;
-  // (end section: persistence)
 
  protected:
   void AssignTo(TPersistent* Dest) override;
 
  private:
-  [[noreturn]] void RaiseError(std::string_view Problem) const;
-  [[noreturn]] void RaiseOutOfMemory() const;
   // Runs Allocate and returns its result; a failed allocation raises "not enough memory on heap".
   template <class F>
-  decltype(auto) OnHeap(F&& Allocate) const {
-    try {
-      return Allocate();
-    } catch (const std::bad_alloc&) {
-      RaiseOutOfMemory();
-    } catch (const std::length_error&) {
-      RaiseOutOfMemory();
-    }
-  }
+  decltype(auto) OnHeap(F&& Allocate) const;
   // A zero-filled buffer of max(1, Cells) cells; raises "not enough memory on heap" on failure.
   std::vector<double> AllocateCells(size_t Cells) const;
-  size_t CellCount() const { return static_cast<size_t>(FNCol) * static_cast<size_t>(FNRow); }
-  // Sets the counts and resizes the buffer without moving cells (callers arrange the layout).
-  void SetShape(int Nc, int Nr);
-  // Fires OnChange Count times when a handler is assigned: the per-cell notification of the
-  // routines that store through SetVal, without any cost when nobody listens.
-  void NotifyCells(size_t Count);
+  size_t CellCount() const { return FCells.CellCount(); }
+  // MatB is a matrix of this size.
+  bool HasSizeOf(const TMatrix* MatB) const;
   // The per-line work of MeanCenter*, Standardize* and QNormalize* (Rows: rows, else columns).
   void MeanCenterLines(bool Rows, TVector* Means);
   void StandardizeLines(bool Rows, TVector* Means, TVector* StdDevs);
@@ -553,28 +533,12 @@ class TMatrix : public TComponent {
   // CopyFromArray for double and int arrays.
   template <class Array>
   void CopyArrayCells(const Array& SrcArray, int Col, int Row);
-
   // The block LowCol..HighCol x LowRow..HighRow after range normalisation (0-based inside);
   // empty when the matrix has no cells.
-  TColumnBlock<double> RangeBlock(int LowCol, int HighCol, int LowRow, int HighRow) const;
-  TColumnBlock<double> WholeBlock() const { return {FMat.data(), FNRow, 0, FNCol, 0, FNRow}; }
-  // Calls f(std::span<double>) for the writable column segments of Block, columns in order.
-  template <class F>
-  void ForEachColumnSegment(const TColumnBlock<double>& Block, F&& f) {
-    for (int c = 0; c < Block.NrCols; ++c)
-      f(std::span<double>(FMat.data() + (Block.FirstCol + c) * Block.Stride + Block.FirstRow,
-                          static_cast<size_t>(Block.NrRows)));
+  TColumnBlock<double> RangeBlock(int LowCol, int HighCol, int LowRow, int HighRow) const {
+    return FCells.Block(LowCol, HighCol, LowRow, HighRow);
   }
 
-  bool IsValidCell(int Nc, int Nr) const {
-    return static_cast<unsigned>(Nc - 1) < static_cast<unsigned>(FNCol) &&
-           static_cast<unsigned>(Nr - 1) < static_cast<unsigned>(FNRow);
-  }
-  size_t CellIndex(int Nc, int Nr) const {
-    return static_cast<size_t>(Nc - 1) * static_cast<size_t>(FNRow) + static_cast<size_t>(Nr - 1);
-  }
-
-  // (section: linear algebra state)
   // ---- decompositions ----
   // Factors the square matrix without progress ticks; false when it is not square, is empty or
   // is singular.
@@ -588,23 +552,13 @@ class TMatrix : public TComponent {
   void SquareColumns(int First, int Count, double Norm, TMatrix& Res) const;
   // Norm(ntSpectral).
   double LargestSingularValue() const;
-  // (end section: linear algebra state)
 
-  // (section: persistence state)
-  friend struct column_major::TStorageAccess;
-  // Takes over a buffer of max(1, Nc·Nr) column-major cells as the new content (no event).
-  void TakeCells(int Nc, int Nr, std::vector<double>&& Cells);
   TMatXmlReadState FXmlRead;  // reading an XML fragment
-  // (end section: persistence state)
 
-  int FNCol = 1;
-  int FNRow = 1;
+  TColumnMajorStore<double> FCells;
   std::string FDataID;
   int FPrecis[2] = {DefaultPrecision1, DefaultPrecision2};
-  std::vector<double> FMat;  // column-major, max(1, FNCol·FNRow) cells
 };
-
-// (section: integer matrix)
 
 // One stored cell of a sparse TIntMatrix (1-based indices).
 struct TSpMatElemInt {
@@ -631,6 +585,7 @@ inline bool EntryBefore(const TSpMatElemInt& e, int Nc, int Nr) {
 // sparse matrix ("needs dense storage"); SparseToArray converts it.
 class TIntMatrix : public TComponent {
  public:
+  using TCell = int32_t;
   // A dense 1 x 1 matrix holding 0.
   explicit TIntMatrix(TComponent* AOwner);
   // A sparse 0 x 0 matrix without entries; capacity and growth step AllocBy (at least 1).
@@ -641,9 +596,9 @@ class TIntMatrix : public TComponent {
   void Assign(TPersistent* Source) override;
 
   // ---- shape and properties -----------------------------------------------------------------
-  int NrOfColumns() const { return FNCol; }
+  int NrOfColumns() const { return FIsSparse ? FSparseNCol : FCells.NrCols(); }
   void SetNrOfColumns(int Value);  // negative counts as 0, then Resize
-  int NrOfRows() const { return FNRow; }
+  int NrOfRows() const { return FIsSparse ? FSparseNRow : FCells.NrRows(); }
   void SetNrOfRows(int Value);
   const std::string& DataID() const { return FDataID; }
   void SetDataID(const std::string& Value) { FDataID = Value; }
@@ -657,7 +612,7 @@ class TIntMatrix : public TComponent {
   // The cell (Nc, Nr), 0 outside the matrix (and, sparse, for a cell without an entry).
   int GetVal(int Nc, int Nr) const {
     if (FIsSparse) return SparseGetVal(Nc, Nr);
-    return IsValidCell(Nc, Nr) ? FMat[CellIndex(Nc, Nr)] : 0;
+    return FCells.Get(Nc, Nr);
   }
   // Dense: stores Value and fires OnChange when the cell lies inside the matrix, else nothing.
   // Sparse: any Nc, Nr >= 1 is accepted; the matrix grows to hold the cell.
@@ -666,8 +621,8 @@ class TIntMatrix : public TComponent {
       SparseSetVal(Nc, Nr, Value);
       return;
     }
-    if (!IsValidCell(Nc, Nr)) return;
-    FMat[CellIndex(Nc, Nr)] = Value;
+    if (!FCells.IsValidCell(Nc, Nr)) return;
+    FCells.At(Nc, Nr) = Value;
     Changed();
   }
   int Elem(int Nc, int Nr) const { return GetVal(Nc, Nr); }
@@ -679,20 +634,26 @@ class TIntMatrix : public TComponent {
   void Changed() {
     if (OnChange) OnChange(this);
   }
+  // Fires OnChange Count times when a handler is assigned: the per-cell notification of the
+  // routines that store as if through SetVal, without any cost when nobody listens.
+  void NotifyCells(size_t Count);
+  // Raises EZEBMatrixError "Component "Name": Problem".
+  [[noreturn]] void RaiseError(std::string_view Problem) const;
   void PercDone(TObject* Sender, int Percent) {
     if (OnPercentDone) OnPercentDone(Sender, Percent);
   }
 
   // ---- shape -----------------------------------------------------------------------------------
-  // Dense: negative sizes count as 0, kept cells keep their values, new cells are 0; true and
-  // OnChange only when the size changed. Sparse: the dimensions are set and entries outside
-  // them removed; false (no event).
+  // Dense: as TMatrix::Resize, but an unchanged size returns false: true only when the size
+  // changed (and then OnChange). Sparse: the dimensions are set and entries outside them
+  // removed; false (no event).
   bool Resize(int Nc, int Nr);
   // Resize, then all cells 0 whether or not the size changed (sparse: all entries removed).
   // Returns what Resize returned.
   bool ResizeAndClear(int Nc, int Nr);
-  // Only between matrices of the same storage mode (otherwise nothing); sparse copies the
-  // entries, capacity, growth step and dimensions. OnChange once.
+  // Only between matrices of the same storage mode (otherwise nothing). Dense as TMatrix::Clone
+  // (OnChange from the resize, per cell and once at the end); sparse copies the entries,
+  // capacity, growth step and dimensions, OnChange once.
   void Clone(const TIntMatrix* MatSource);
   bool RemoveColumn(int col);
   bool RemoveRow(int row);
@@ -730,24 +691,25 @@ class TIntMatrix : public TComponent {
   bool Subtract(const TIntMatrix* MatB);
   bool EMult(const TIntMatrix* MatB, TIntMatrix* MatRes);
 
-  // ---- products (dense)
-  // -------------------------------------------------------------------------- Integer products,
-  // summed exactly in 64 bits; a sum that leaves 64 bits or a cell that does not fit 32 bits raises
-  // EZEBMatrixError with MatRes unchanged. MatRes must be another object than the operands
-  // (EZEBMatrixError otherwise); it is resized, made dense and fires OnChange once. False, nothing
-  // changed, for a nil argument or sizes that do not fit.
+  // ---- products (dense) ---------------------------------------------------------------------
+  // Integer products, summed exactly in 64 bits; a sum that leaves 64 bits or a cell that does not
+  // fit 32 bits raises EZEBMatrixError with MatRes unchanged. Otherwise the events are those of
+  // the TMatrix products: MatRes must be another object than the operands (EZEBMatrixError
+  // otherwise); it is resized, made dense and fires OnChange for every cell it receives; this
+  // matrix fires OnChange once at the end. False, nothing changed, for a nil argument or sizes
+  // that do not fit.
   //   Multiply              MatRes := this · MatB   (NrOfColumns = MatB.NrOfRows)
   //   MultiplyTransposed    MatRes := this · MatBᵀ  (equal column counts)
   //   TransposeAndMultiply  MatRes := thisᵀ · MatB  (equal row counts)
-  bool Multiply(const TIntMatrix* MatB, TIntMatrix* MatRes) const;
-  bool MultiplyTransposed(const TIntMatrix* MatB, TIntMatrix* MatRes) const;
-  bool TransposeAndMultiply(const TIntMatrix* MatB, TIntMatrix* MatRes) const;
+  bool Multiply(const TIntMatrix* MatB, TIntMatrix* MatRes);
+  bool MultiplyTransposed(const TIntMatrix* MatB, TIntMatrix* MatRes);
+  bool TransposeAndMultiply(const TIntMatrix* MatB, TIntMatrix* MatRes);
   // VecRes := this · VecB (VecB.NrOfElem = NrOfColumns) and VecRes := thisᵀ · VecB
   // (VecB.NrOfElem = NrOfRows), exact as above; VecRes (which may be VecB) is resized to the
-  // length of the result. False, nothing changed, for a nil vector, a length that does not fit
-  // or an empty result.
-  bool Multiply(const TIntVector* VecB, TIntVector* VecRes) const;
-  bool TransposeAndMultiply(const TIntVector* VecB, TIntVector* VecRes) const;
+  // length of the result, and this matrix fires OnChange once. False, nothing changed, for a nil
+  // vector, a length that does not fit or an empty result.
+  bool Multiply(const TIntVector* VecB, TIntVector* VecRes);
+  bool TransposeAndMultiply(const TIntVector* VecB, TIntVector* VecRes);
 
   // ---- copying ---------------------------------------------------------------------------------
   // As the TMatrix members of the same names, on integer cells; the copies into this matrix need
@@ -863,21 +825,11 @@ class TIntMatrix : public TComponent {
   void AssignTo(TPersistent* Dest) override;
 
  private:
-  friend struct column_major::TStorageAccess;
-  [[noreturn]] void RaiseError(std::string_view Problem) const;
   template <class F>
-  decltype(auto) OnHeap(F&& Allocate) const {
-    try {
-      return Allocate();
-    } catch (const std::bad_alloc&) {
-      RaiseError("not enough memory on heap");
-    } catch (const std::length_error&) {
-      RaiseError("not enough memory on heap");
-    }
-  }
+  decltype(auto) OnHeap(F&& Allocate) const;
   void RequireDense(std::string_view Routine) const;
   std::vector<int32_t> AllocateCells(size_t Cells) const;
-  size_t CellCount() const { return static_cast<size_t>(FNCol) * static_cast<size_t>(FNRow); }
+  size_t CellCount() const { return FCells.CellCount(); }
   TColumnBlock<int32_t> RangeBlock(int LowCol, int HighCol, int LowRow, int HighRow) const;
   // The cells of a range in either mode, columns outer (zeros included for a sparse matrix).
   std::vector<int32_t> RangeCells(int LowCol, int HighCol, int LowRow, int HighRow) const;
@@ -885,10 +837,17 @@ class TIntMatrix : public TComponent {
   // when a result leaves the 32-bit range.
   template <class F>
   void ApplyChecked(const int32_t* Other, F&& f, std::string_view Routine);
+  // The cells f(cell, other) would give, raising when one leaves the 32-bit range.
+  template <class F>
+  std::vector<int32_t> CheckedCells(const int32_t* Other, F&& f, std::string_view Routine) const;
+  // MatB (not nil) has the size of this matrix.
+  bool HasSizeOf(const TIntMatrix* MatB) const;
+  // The matrix becomes dense with these cells; any sparse entries are dropped (no event).
+  void TakeCells(TColumnMajorStore<int32_t>&& Cells);
   void TakeCells(int Nc, int Nr, std::vector<int32_t>&& Cells);
   // The products: op(this) · op(B) with op the transpose where the flag says so.
-  bool StoreProduct(bool TransSelf, const TIntMatrix* MatB, bool TransB, TIntMatrix* MatRes) const;
-  bool StoreVectorProduct(bool TransSelf, const TIntVector* VecB, TIntVector* VecRes) const;
+  bool StoreProduct(bool TransSelf, const TIntMatrix* MatB, bool TransB, TIntMatrix* MatRes);
+  bool StoreVectorProduct(bool TransSelf, const TIntVector* VecB, TIntVector* VecRes);
 
   int SparseGetVal(int Nc, int Nr) const;
   void SparseSetVal(int Nc, int Nr, int Value);
@@ -899,16 +858,6 @@ class TIntMatrix : public TComponent {
   void WidenBox(int Nc, int Nr);
   void RecomputeBox();
 
-  bool IsValidCell(int Nc, int Nr) const {
-    return static_cast<unsigned>(Nc - 1) < static_cast<unsigned>(FNCol) &&
-           static_cast<unsigned>(Nr - 1) < static_cast<unsigned>(FNRow);
-  }
-  size_t CellIndex(int Nc, int Nr) const {
-    return static_cast<size_t>(Nc - 1) * static_cast<size_t>(FNRow) + static_cast<size_t>(Nr - 1);
-  }
-
-  int FNCol = 1;
-  int FNRow = 1;
   std::string FDataID;
   bool FIsSparse = false;
   int FNumAllocated = 0;
@@ -918,11 +867,12 @@ class TIntMatrix : public TComponent {
   int FSparseHighCol = 1;
   int FSparseLowRow = std::numeric_limits<int>::max();
   int FSparseHighRow = 1;
+  // The dimensions of a sparse matrix; a dense one has those of its cells.
+  int FSparseNCol = 0;
+  int FSparseNRow = 0;
   std::vector<TSpMatElemInt> FSpMat;  // sorted by (colidx, rowidx)
-  std::vector<int32_t> FMat;          // dense, column-major, max(1, FNCol·FNRow) cells
+  TColumnMajorStore<int32_t> FCells;  // dense storage; 1 x 1 while sparse
   TMatXmlReadState FXmlRead;          // reading an XML fragment
 };
-
-// (end section: integer matrix)
 
 }  // namespace zeb

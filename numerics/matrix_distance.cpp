@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "numerics/detail/matrix_heap.h"
 #include "numerics/matrix.h"
 
 namespace zeb {
@@ -217,12 +218,12 @@ double TMatrix::DistanceOfObjects(TDistMode Mode, int obj1, int obj2) const {
   }
   // A row outside the matrix reads as zeros, like any cell outside it.
   auto cell = [&](int c, int obj) {
-    return IsValidIndex(obj, FNRow) ? FMat[CellIndex(c, obj)] : 0.0;
+    return IsValidIndex(obj, NrOfRows()) ? FCells.At(c, obj) : 0.0;
   };
   return WithBuiltInMode(Mode, [&](auto mode) {
     constexpr TPairTerm term = TermOf(mode);
     double pairSum = 0, normX = 0, normY = 0;
-    for (int c = 1; c <= FNCol; ++c) {
+    for (int c = 1; c <= NrOfColumns(); ++c) {
       const double x = cell(c, obj1), y = cell(c, obj2);
       AddPairTerm<term>(pairSum, x, y);
       if constexpr (term == TPairTerm::Product) {
@@ -235,23 +236,23 @@ double TMatrix::DistanceOfObjects(TDistMode Mode, int obj1, int obj2) const {
 }
 
 int TMatrix::CalcDistMat(TDistMode Mode, TMatrix* DMat) const {
-  if (DMat == nullptr || DMat->FNCol != FNRow) return -2;
-  if (DMat->FNRow != DMat->FNCol) return -1;
-  const int n = FNRow;
+  if (DMat == nullptr || DMat->NrOfColumns() != NrOfRows()) return -2;
+  if (DMat->NrOfRows() != DMat->NrOfColumns()) return -1;
+  const int n = NrOfRows();
   // The distances go straight into DMat, unless DMat is this matrix, which is still read.
   std::vector<double> separate;
   TFeatureMajor m;
   std::vector<double> norms;
   OnHeap([&] {
-    if (DMat == this) separate.resize(FMat.size());
+    if (DMat == this) separate.resize(std::max<size_t>(CellCount(), 1));
     if (Mode == dmUserDef) return;
     m.NrObjects = n;
-    m.NrFeatures = FNCol;
+    m.NrFeatures = NrOfColumns();
     m.Stride = (static_cast<size_t>(n) + kTileJ - 1) / kTileJ * kTileJ;
-    m.X.assign(m.Stride * std::max(FNCol, 1), 0.0);
+    m.X.assign(m.Stride * std::max(NrOfColumns(), 1), 0.0);
     norms.assign(m.Stride, 0.0);
   });
-  double* out = DMat == this ? separate.data() : DMat->FMat.data();
+  double* out = DMat == this ? separate.data() : DMat->FCells.Data();
   auto put = [out, n](int i, int j, double d) {
     out[static_cast<size_t>(j) * n + i] = d;
     out[static_cast<size_t>(i) * n + j] = d;
@@ -261,14 +262,14 @@ int TMatrix::CalcDistMat(TDistMode Mode, TMatrix* DMat) const {
     for (int i = 1; i <= n; ++i)
       for (int j = i + 1; j <= n; ++j) put(i - 1, j - 1, DistanceOfObjects(Mode, i, j));
   } else {
-    for (int c = 0; c < FNCol; ++c) {
+    for (int c = 0; c < NrOfColumns(); ++c) {
       const std::span<const double> col = Column(c + 1);
       std::copy(col.begin(), col.end(), m.X.begin() + c * m.Stride);
       for (int i = 0; i < n; ++i) norms[i] += col[i] * col[i];
     }
     FillDistancesAnyIsa(Mode, m, norms, out);
   }
-  if (DMat == this) DMat->FMat = std::move(separate);
+  if (DMat == this) DMat->FCells.Take(n, n, std::move(separate));
   DMat->Changed();
   return 0;
 }

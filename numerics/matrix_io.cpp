@@ -37,15 +37,6 @@ std::string ASCValues(std::vector<double>& Row, int Precision) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Shared state
-
-void TMatrix::TakeCells(int Nc, int Nr, std::vector<double>&& Cells) {
-  FMat = std::move(Cells);
-  FNCol = Nc;
-  FNRow = Nr;
-}
-
-// ---------------------------------------------------------------------------------------------
 // ASC
 
 int TMatrix::ExportAsASC(const std::string& FName, int Precision,
@@ -55,11 +46,11 @@ int TMatrix::ExportAsASC(const std::string& FName, int Precision,
 
 int TMatrix::ExportAsASC(const std::string& FName, int Precision, const std::string& Comment,
                          const TStr2DArray& CustData) const {
-  std::vector<double> row(static_cast<size_t>(FNCol));
-  return column_major::WriteASCTable(FName, Comment, std::string(kASCDefaultComment) + FName, FNCol,
-                                     FNRow, CustData, [&](int r) {
-                                       for (int c = 1; c <= FNCol; ++c)
-                                         row[c - 1] = FMat[CellIndex(c, r)];
+  std::vector<double> row(static_cast<size_t>(NrOfColumns()));
+  return column_major::WriteASCTable(FName, Comment, std::string(kASCDefaultComment) + FName,
+                                     NrOfColumns(), NrOfRows(), CustData, [&](int r) {
+                                       for (int c = 1; c <= NrOfColumns(); ++c)
+                                         row[c - 1] = FCells.At(c, r);
                                        return ASCValues(row, Precision);
                                      });
 }
@@ -74,7 +65,7 @@ int TMatrix::ImportASC(const std::string& FName, std::string& Comment, TStr2DArr
   const int code = column_major::ReadASCTable(FName, Comment, table,
                                               [this](size_t n) { return AllocateCells(n); });
   if (code != ascOK) return code;
-  TakeCells(table.NrCols, table.NrRows, std::move(table.Cells));
+  FCells.Take(table.NrCols, table.NrRows, std::move(table.Cells));
   CustData = std::move(table.Texts);
   Changed();
   return ascOK;
@@ -91,8 +82,8 @@ bool TMatrix::ReadBinaryHeader(const std::string& FName, int& NrColumns, int& Nr
 
 void TMatrix::SaveBinary(const std::string& FName) const {
   TFileStream file(FName, fmCreate);
-  WriteMatrixFileHeader(file, {FNCol, FNRow, 0, 0, FDataID, MatrixFileFormatDouble});
-  column_major::WriteCellRecords(file, FMat.data(), FNCol, FNRow);
+  WriteMatrixFileHeader(file, {NrOfColumns(), NrOfRows(), 0, 0, FDataID, MatrixFileFormatDouble});
+  column_major::WriteCellRecords(file, FCells.Data(), NrOfColumns(), NrOfRows());
 }
 
 int TMatrix::LoadBinary(const std::string& FName) {
@@ -102,7 +93,7 @@ int TMatrix::LoadBinary(const std::string& FName) {
       column_major::ReadBinaryMatrixFile(FName, MatrixFileFormatDouble, header, data,
                                          [this](size_t Cells) { return AllocateCells(Cells); });
   if (result != 0) return result;
-  TakeCells(header.NrColumns, header.NrRows, std::move(data));
+  FCells.Take(header.NrColumns, header.NrRows, std::move(data));
   FDataID = header.DataID;
   Changed();
   return 0;
@@ -138,11 +129,15 @@ bool TMatrix::LoadFromXMLFile(const std::string& FName, const std::string& DataI
 }
 
 void TMatrix::BeginXmlRead(int64_t InputBytes) {
-  column_major::BeginXmlRead(*this, InputBytes);
+  FXmlRead = column_major::StartXmlRead(NrOfColumns(), NrOfRows(), InputBytes);
 }
 
 int TMatrix::ProcessXmlTag(TMatXmlTag xmltag, std::string_view attribs, std::string_view content) {
-  return column_major::ProcessXmlTag(*this, xmltag, attribs, content);
+  return OnHeap([&] {
+    return column_major::ProcessXmlTag(
+        *this, FXmlRead, [this](TColumnMajorStore<double>&& Cells) { FCells = std::move(Cells); },
+        xmltag, attribs, content);
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -153,12 +148,18 @@ bool TMatrix::StoreOnFile(int LoC, int LoR, int HiC, int HiR, const std::string&
 }
 
 bool TMatrix::LoadFromFile(const std::string& FileName, bool AdjustMatrixSize) {
-  return column_major::LoadBlockFile(*this, FileName, AdjustMatrixSize);
+  return OnHeap(
+      [&] { return column_major::LoadBlockFile(*this, FCells, FileName, AdjustMatrixSize); });
 }
 
 bool TMatrix::LoadFromFile(const std::string& FileName, bool AdjustMatrixSize, bool AutoDetect) {
   if (!AutoDetect) return LoadFromFile(FileName, AdjustMatrixSize);
-  return column_major::LoadTableFile(*this, FileName, AdjustMatrixSize);
+  auto table =
+      OnHeap([&] { return column_major::LoadTableFile(FCells, FileName, AdjustMatrixSize); });
+  if (!table) return false;
+  FCells = std::move(*table);
+  Changed();
+  return true;
 }
 
 void TMatrix::SaveToStream(TStream* OutStream, int LoC, int LoR, int HiC, int HiR) const {
@@ -170,7 +171,8 @@ void TMatrix::SaveToStream(TMemoryStream*& OutStream, int LoC, int LoR, int HiC,
 }
 
 bool TMatrix::LoadFromStream(TStream* InStream, bool AdjustMatrixSize) {
-  return column_major::LoadBlockStream(*this, InStream, AdjustMatrixSize);
+  return OnHeap(
+      [&] { return column_major::LoadBlockStream(*this, FCells, InStream, AdjustMatrixSize); });
 }
 
 }  // namespace zeb

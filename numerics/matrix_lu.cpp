@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "numerics/detail/matrix_heap.h"
 #include "numerics/gemm.h"
 #include "numerics/lu.h"
 #include "numerics/matrix.h"
@@ -238,8 +239,8 @@ double Determinant(const TFactors& F) {
 
 bool TMatrix::Invert() {
   AbortMathProc = false;
-  const int n = FNCol;
-  if (n != FNRow || n == 0) return false;
+  const int n = NrOfColumns();
+  if (n != NrOfRows() || n == 0) return false;
   lu::TFactors factors;
   std::vector<double> inverse;
   OnHeap([&] { inverse.resize(CellCount()); });
@@ -248,14 +249,15 @@ bool TMatrix::Invert() {
            lu::Invert(factors, inverse.data(), true) == lu::TOutcome::Done;
   });
   if (!done) return false;
-  FMat = std::move(inverse);
+  FCells.Take(n, n, std::move(inverse));
   Changed();
   return true;
 }
 
 bool TMatrix::Factorize(lu::TFactors& Factors) const {
-  if (FNCol != FNRow || FNCol == 0) return false;
-  return OnHeap([&] { return lu::Factor(Data(), FNCol, Factors, false); }) == lu::TOutcome::Done;
+  if (NrOfColumns() != NrOfRows() || NrOfColumns() == 0) return false;
+  return OnHeap([&] { return lu::Factor(Data(), NrOfColumns(), Factors, false); }) ==
+         lu::TOutcome::Done;
 }
 
 double TMatrix::Determinant() const {
@@ -269,7 +271,7 @@ bool TMatrix::LUdecomposition(TMatrix* MatL, TMatrix* MatU, int& NumPerm) const 
   RefuseAliasedResult(nullptr, MatU);
   lu::TFactors factors;
   if (!Factorize(factors)) return false;
-  const int n = FNCol;
+  const int n = NrOfColumns();
   std::vector<double> lower = AllocateCells(CellCount());
   std::vector<double> upper = AllocateCells(CellCount());
   for (int c = 0; c < n; ++c) {
@@ -279,18 +281,18 @@ bool TMatrix::LUdecomposition(TMatrix* MatL, TMatrix* MatU, int& NumPerm) const 
     for (int r = c + 1; r < n; ++r) lower[column + r] = factors.LU[column + r];
   }
   NumPerm = factors.Exchanges % 2 == 0 ? 1 : -1;
-  MatL->TakeCells(n, n, std::move(lower));
-  MatU->TakeCells(n, n, std::move(upper));
+  MatL->FCells.Take(n, n, std::move(lower));
+  MatU->FCells.Take(n, n, std::move(upper));
   MatL->Changed();
   MatU->Changed();
   return true;
 }
 
 bool TMatrix::CholeskyDecomp(TMatrix* MatL) const {
-  const int n = FNCol;
+  const int n = NrOfColumns();
   if (MatL == nullptr) return false;
   RefuseAliasedResult(nullptr, MatL);
-  if (n != FNRow || n == 0) return false;
+  if (n != NrOfRows() || n == 0) return false;
   std::vector<double> L = AllocateCells(CellCount());
   const double* a = Data();
   auto at = [n](int row, int col) { return static_cast<size_t>(col) * n + row; };
@@ -307,14 +309,14 @@ bool TMatrix::CholeskyDecomp(TMatrix* MatL) const {
       }
     }
   }
-  MatL->TakeCells(n, n, std::move(L));
+  MatL->FCells.Take(n, n, std::move(L));
   MatL->Changed();
   return true;
 }
 
 bool TMatrix::Balance() {
-  const int n = FNCol;
-  if (n != FNRow) return false;
+  const int n = NrOfColumns();
+  if (n != NrOfRows()) return false;
   constexpr double kStopFactor = 1.05;
   double* a = Data();
   auto at = [n](int row, int col) { return static_cast<size_t>(col) * n + row; };

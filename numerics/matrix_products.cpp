@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "numerics/detail/matrix_heap.h"
 #include "numerics/gemm.h"
 #include "numerics/matrix.h"
 #include "numerics/vector.h"
@@ -117,14 +118,14 @@ void TMatrix::RefuseAliasedResult(const TMatrix* Operand, const TMatrix* MatRes)
 bool TMatrix::Product(bool TransSelf, const TMatrix* MatB, bool TransB, TMatrix* MatRes) {
   if (MatB == nullptr || MatRes == nullptr) return false;
   RefuseAliasedResult(MatB, MatRes);
-  const int M = TransSelf ? FNCol : FNRow;
-  const int K = TransSelf ? FNRow : FNCol;
-  const int N = TransB ? MatB->FNRow : MatB->FNCol;
-  if (K != (TransB ? MatB->FNCol : MatB->FNRow)) return false;
+  const int M = TransSelf ? NrOfColumns() : NrOfRows();
+  const int K = TransSelf ? NrOfRows() : NrOfColumns();
+  const int N = TransB ? MatB->NrOfRows() : MatB->NrOfColumns();
+  if (K != (TransB ? MatB->NrOfColumns() : MatB->NrOfRows())) return false;
   MatRes->Resize(N, M);
   OnHeap([&] {
-    gemm::Gemm(OpOf(TransSelf), OpOf(TransB), M, N, K, 1.0, Data(), LeadingDim(FNRow), MatB->Data(),
-               LeadingDim(MatB->FNRow), 0.0, MatRes->Data(), LeadingDim(M));
+    gemm::Gemm(OpOf(TransSelf), OpOf(TransB), M, N, K, 1.0, Data(), LeadingDim(NrOfRows()),
+               MatB->Data(), LeadingDim(MatB->NrOfRows()), 0.0, MatRes->Data(), LeadingDim(M));
   });
   MatRes->NotifyCells(MatRes->CellCount());
   Changed();
@@ -144,12 +145,12 @@ bool TMatrix::TransposeAndMultiply(const TMatrix* MatB, TMatrix* MatRes) {
 }
 
 bool TMatrix::Product(bool TransSelf, const TVector* VecB, TVector* VecRes) {
-  const int M = TransSelf ? FNCol : FNRow;
-  const int K = TransSelf ? FNRow : FNCol;
+  const int M = TransSelf ? NrOfColumns() : NrOfRows();
+  const int K = TransSelf ? NrOfRows() : NrOfColumns();
   if (VecB == nullptr || VecRes == nullptr || VecB->NrOfElem() != K || M < 1) return false;
   // Computed aside first, so VecRes may be VecB.
   std::vector<double> Result = OnHeap([&] { return std::vector<double>(M); });
-  gemm::Gemm(OpOf(TransSelf), TOp::NoTrans, M, 1, K, 1.0, Data(), LeadingDim(FNRow),
+  gemm::Gemm(OpOf(TransSelf), TOp::NoTrans, M, 1, K, 1.0, Data(), LeadingDim(NrOfRows()),
              VecB->Elements().data(), LeadingDim(K), 0.0, Result.data(), M);
   VecRes->Resize(M);
   VecRes->CopyFromArray(Result, 1);
@@ -166,15 +167,16 @@ bool TMatrix::TransposeAndMultiply(const TVector* VecB, TVector* VecRes) {
 }
 
 void TMatrix::SquareColumns(int First, int Count, double Norm, TMatrix& Res) const {
-  const int n = FNCol;
+  const int n = NrOfColumns();
   const std::ptrdiff_t ld = n;
-  const double* Block = Data() + static_cast<std::ptrdiff_t>(First) * FNRow;
+  const double* Block = Data() + static_cast<std::ptrdiff_t>(First) * NrOfRows();
   double* R = Res.Data();
   // Rows First .. n-1 of the block's columns: the block's part of the lower triangle (and a
   // small upper corner inside the block, overwritten by the mirroring below).
   OnHeap([&] {
-    gemm::Gemm(TOp::Trans, TOp::NoTrans, n - First, Count, FNRow, 1.0, Block, LeadingDim(FNRow),
-               Block, LeadingDim(FNRow), 0.0, R + First + First * ld, n);
+    gemm::Gemm(TOp::Trans, TOp::NoTrans, n - First, Count, NrOfRows(), 1.0, Block,
+               LeadingDim(NrOfRows()), Block, LeadingDim(NrOfRows()), 0.0, R + First + First * ld,
+               n);
   });
   for (int j = First; j < First + Count; ++j)
     for (int i = j; i < n; ++i) {
@@ -188,7 +190,7 @@ bool TMatrix::Square(TMatrix* MatRes, double Norm, int NThreads) {
   if (MatRes == nullptr || Norm == 0.0 || std::isnan(Norm)) return false;
   RefuseAliasedResult(this, MatRes);
   AbortMathProc = false;
-  const int n = FNCol;
+  const int n = NrOfColumns();
   MatRes->Resize(n, n);
   const int NrOfBlocks = (n + SquareBlockColumns - 1) / SquareBlockColumns;
   const std::function<void(int)> Task = [&](int b) {

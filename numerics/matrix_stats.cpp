@@ -16,61 +16,50 @@ double TMatrix::Sum(int LoC, int LoR, int HiC, int HiR) const {
 }
 
 double TMatrix::Trace() const {
-  if (FNCol != FNRow) return 0;
-  double sum = 0;
-  for (int i = 1; i <= FNCol; ++i) sum += FMat[CellIndex(i, i)];
-  return sum;
+  return FCells.Trace();
 }
 
 void TMatrix::MinMax(int LowCol, int LowRow, int HighCol, int HighRow, double& Minimum,
                      double& Maximum) const {
-  const stats::TMinMax extremes = stats::MinMax(RangeBlock(LowCol, HighCol, LowRow, HighRow));
-  Minimum = extremes.Min;
-  Maximum = extremes.Max;
+  column_major::PutMinMax(stats::MinMax(RangeBlock(LowCol, HighCol, LowRow, HighRow)), Minimum,
+                          Maximum);
 }
 
 void TMatrix::MeanVar(int LowCol, int LowRow, int HighCol, int HighRow, double& Mean,
                       double& Variance) const {
-  const stats::TMeanVar mv = stats::MeanVar(RangeBlock(LowCol, HighCol, LowRow, HighRow));
-  Mean = mv.Mean;
-  Variance = mv.Variance;
+  column_major::PutMeanVar(stats::MeanVar(RangeBlock(LowCol, HighCol, LowRow, HighRow)), Mean,
+                           Variance);
 }
 
 double TMatrix::GeometricMean(int LowCol, int LowRow, int HighCol, int HighRow) const {
-  const auto mean = stats::GeometricMean(RangeBlock(LowCol, HighCol, LowRow, HighRow));
-  if (!mean) RaiseError("negative argument passed to GeometricMean");
-  return *mean;
+  return column_major::CheckedMean(
+      *this, stats::GeometricMean(RangeBlock(LowCol, HighCol, LowRow, HighRow)),
+      "negative argument passed to GeometricMean");
 }
 
 double TMatrix::HarmonicMean(int LowCol, int LowRow, int HighCol, int HighRow) const {
-  const auto mean = stats::HarmonicMean(RangeBlock(LowCol, HighCol, LowRow, HighRow));
-  if (!mean) RaiseError("negative or zero argument passed to HarmonicMean");
-  return *mean;
+  return column_major::CheckedMean(
+      *this, stats::HarmonicMean(RangeBlock(LowCol, HighCol, LowRow, HighRow)),
+      "negative or zero argument passed to HarmonicMean");
 }
 
 void TMatrix::SkewKurt(int LowCol, int LowRow, int HighCol, int HighRow, double& Skewness,
                        double& Kurtosis) const {
-  const stats::TSkewKurt sk = stats::SkewKurt(RangeBlock(LowCol, HighCol, LowRow, HighRow));
-  Skewness = sk.Skewness;
-  Kurtosis = sk.Kurtosis;
+  column_major::PutSkewKurt(stats::SkewKurt(RangeBlock(LowCol, HighCol, LowRow, HighRow)), Skewness,
+                            Kurtosis);
 }
 
 void TMatrix::SkewKurtSample(int LowCol, int LowRow, int HighCol, int HighRow, double& Skewness,
                              double& Kurtosis) const {
-  const stats::TSkewKurt sk = stats::SkewKurtSample(RangeBlock(LowCol, HighCol, LowRow, HighRow));
-  Skewness = sk.Skewness;
-  Kurtosis = sk.Kurtosis;
+  column_major::PutSkewKurt(stats::SkewKurtSample(RangeBlock(LowCol, HighCol, LowRow, HighRow)),
+                            Skewness, Kurtosis);
 }
 
 bool TMatrix::Quartiles(int LowCol, int LowRow, int HighCol, int HighRow, double& Q1, double& Q2,
                         double& Q3) const {
-  stats::TQuartiles q;
-  const bool ok =
-      OnHeap([&] { return stats::Quartiles(RangeBlock(LowCol, HighCol, LowRow, HighRow), q); });
-  Q1 = q.Q1;
-  Q2 = q.Q2;
-  Q3 = q.Q3;
-  return ok;
+  return OnHeap([&] {
+    return column_major::PutQuartiles(RangeBlock(LowCol, HighCol, LowRow, HighRow), Q1, Q2, Q3);
+  });
 }
 
 double TMatrix::Percentile(double prob, int LowCol, int LowRow, int HighCol, int HighRow) const {
@@ -79,71 +68,39 @@ double TMatrix::Percentile(double prob, int LowCol, int LowRow, int HighCol, int
 
 double TMatrix::Percentile(double prob, int LowCol, int LowRow, int HighCol, int HighRow,
                            int SampleSize) const {
-  std::vector<double> work = OnHeap([&] {
-    return column_major::PercentileWork(RangeBlock(LowCol, HighCol, LowRow, HighRow), SampleSize);
-  });
-  return column_major::RankPercentile(work, prob);
+  return column_major::RangePercentile(*this, RangeBlock(LowCol, HighCol, LowRow, HighRow), prob,
+                                       SampleSize);
 }
 
 int TMatrix::CountValues(int LowCol, int HighCol, int LowRow, int HighRow, double RangeLow,
                          double RangeHigh) const {
-  int count = 0;
-  RangeBlock(LowCol, HighCol, LowRow, HighRow).ForEachSegment([&](std::span<const double> col) {
-    for (double x : col) count += (x >= RangeLow && x <= RangeHigh) ? 1 : 0;
-  });
-  return count;
+  return FCells.CountValues(LowCol, HighCol, LowRow, HighRow, RangeLow, RangeHigh);
 }
 
 void TMatrix::Find(int LowCol, int HighCol, int LowRow, int HighRow, double Value, int& ColIx,
                    int& RowIx) const {
-  ColIx = 0;
-  RowIx = 0;
-  const TColumnBlock<double> block = RangeBlock(LowCol, HighCol, LowRow, HighRow);
-  double best = 0;
-  for (int c = 0; c < block.NrCols; ++c) {
-    for (int r = 0; r < block.NrRows; ++r) {
-      const double distance =
-          std::abs(block.Data[(block.FirstCol + c) * block.Stride + block.FirstRow + r] - Value);
-      // The first cell is taken whatever it holds; after it only a strictly closer cell (or the
-      // first real distance after NaN ones) wins.
-      if (ColIx == 0 || distance < best || (std::isnan(best) && !std::isnan(distance))) {
-        best = distance;
-        ColIx = block.FirstCol + c + 1;
-        RowIx = block.FirstRow + r + 1;
-      }
-    }
-  }
+  FCells.Find(LowCol, HighCol, LowRow, HighRow, Value, ColIx, RowIx);
 }
 
 // A column index outside the matrix, or a matrix without rows, gives 0.
 int TMatrix::FindInSortedColumn(int Col, bool ColIsAscending, double Value) const {
-  if (!IsValidIndex(Col, FNCol)) return 0;
   return FindInSorted(Column(Col), ColIsAscending, Value);
 }
 
 int TMatrix::Dichotomize(double Threshold, TBool2DArray& ResultArray) const {
-  int count = 0;
-  ResultArray.assign(FNCol, TBoolArray(FNRow));
-  for (int c = 0; c < FNCol; ++c) {
-    const std::span<const double> col = Column(c + 1);
-    for (int r = 0; r < FNRow; ++r) {
-      const bool above = col[r] > Threshold;
-      ResultArray[c][r] = above;
-      count += above ? 1 : 0;
-    }
-  }
-  return count;
+  return OnHeap([&] { return FCells.Dichotomize(Threshold, ResultArray); });
 }
 
 // The Pearson coefficient over all cells. The sums of squares and products are taken about the
 // means (two passes), so a large common offset does not cancel away the information; a matrix
 // whose cells are all equal has no spread and gives 0.
 double TMatrix::Correlate(const TMatrix* OtherMat) const {
-  if (OtherMat == nullptr || OtherMat->FNCol != FNCol || OtherMat->FNRow != FNRow)
+  if (OtherMat == nullptr || OtherMat->NrOfColumns() != NrOfColumns() ||
+      OtherMat->NrOfRows() != NrOfRows())
     RaiseError("matrices do not match");
   const size_t n = CellCount();
   if (n <= 2) return 0;
-  const std::span<const double> x(FMat.data(), n), y(OtherMat->FMat.data(), n);
+  const std::span<const double> x(FCells.Data(), n), y(OtherMat->FCells.Data(), n);
   const stats::TMinMax rangeX = stats::MinMax(x), rangeY = stats::MinMax(y);
   if (rangeX.Min == rangeX.Max || rangeY.Min == rangeY.Max) return 0;
   const double meanX = stats::Sum(x) / static_cast<double>(n);

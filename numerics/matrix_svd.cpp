@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "numerics/detail/matrix_heap.h"
 #include "numerics/matrix.h"
 #include "numerics/svd.h"
 
@@ -256,7 +257,7 @@ double TMatrix::LargestSingularValue() const {
   AbortMathProc = false;
   std::vector<double> values;
   const svd::TOutcome outcome =
-      OnHeap([&] { return svd::SingularValues(Data(), FNRow, FNCol, values, true); });
+      OnHeap([&] { return svd::SingularValues(Data(), NrOfRows(), NrOfColumns(), values, true); });
   if (outcome == svd::TOutcome::Aborted) return 0.0;
   if (outcome == svd::TOutcome::NotConverged) RaiseError("near singular covariance matrix");
   return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
@@ -267,19 +268,19 @@ double TMatrix::Norm(TNormType nt) const {
   switch (nt) {
     case ntColwise: {
       double largest = 0.0;
-      for (int c = 0; c < FNCol; ++c) {
-        const double* column = Data() + static_cast<size_t>(c) * FNRow;
+      for (int c = 0; c < NrOfColumns(); ++c) {
+        const double* column = Data() + static_cast<size_t>(c) * NrOfRows();
         double sum = 0.0;
-        for (int r = 0; r < FNRow; ++r) sum += std::abs(column[r]);
+        for (int r = 0; r < NrOfRows(); ++r) sum += std::abs(column[r]);
         KeepLarger(largest, sum);
       }
       return largest;
     }
     case ntRowwise: {
-      std::vector<double> sums(FNRow, 0.0);
-      for (int c = 0; c < FNCol; ++c) {
-        const double* column = Data() + static_cast<size_t>(c) * FNRow;
-        for (int r = 0; r < FNRow; ++r) sums[r] += std::abs(column[r]);
+      std::vector<double> sums(NrOfRows(), 0.0);
+      for (int c = 0; c < NrOfColumns(); ++c) {
+        const double* column = Data() + static_cast<size_t>(c) * NrOfRows();
+        for (int r = 0; r < NrOfRows(); ++r) sums[r] += std::abs(column[r]);
       }
       double largest = 0.0;
       for (double sum : sums) KeepLarger(largest, sum);
@@ -294,13 +295,13 @@ double TMatrix::Norm(TNormType nt) const {
 }
 
 void TMatrix::Diff(int Order) {
-  if (Order < 1 || Order > MaxDiffOrder || Order >= FNRow) return;
-  for (int c = 0; c < FNCol; ++c) {
-    double* column = Data() + static_cast<size_t>(c) * FNRow;
+  if (Order < 1 || Order > MaxDiffOrder || Order >= NrOfRows()) return;
+  for (int c = 0; c < NrOfColumns(); ++c) {
+    double* column = Data() + static_cast<size_t>(c) * NrOfRows();
     for (int pass = 0; pass < Order; ++pass)
-      for (int r = 0; r + 1 < FNRow - pass; ++r) column[r] = column[r + 1] - column[r];
+      for (int r = 0; r + 1 < NrOfRows() - pass; ++r) column[r] = column[r + 1] - column[r];
   }
-  Resize(FNCol, FNRow - Order);
+  Resize(NrOfColumns(), NrOfRows() - Order);
 }
 
 bool TMatrix::CalcHatMatrix(TMatrix* HatMat) const {

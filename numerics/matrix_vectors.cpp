@@ -58,7 +58,7 @@ void NormalizeLines(TMatrix& M, bool Rows, Shift shift, TVector* Centers, TVecto
 void TMatrix::CopyFromVec(TDims Dim, const TVector* VecSource, int Source1stElem,
                           int SourceLastElem, int DestCol, int DestRow) {
   if (VecSource == nullptr || (Dim != dimX && Dim != dimY)) return;
-  NotifyCells(column_major::CopyVectorToLine(*this, Dim, *VecSource, Source1stElem, SourceLastElem,
+  NotifyCells(column_major::CopyVectorToLine(FCells, Dim, *VecSource, Source1stElem, SourceLastElem,
                                              DestCol, DestRow));
   Changed();
 }
@@ -82,14 +82,14 @@ void TMatrix::CopyColToVec(TVector* DestVec, int Col, int FirstRow, int LastRow)
 
 void TMatrix::MeanVec(TDims Dim, TVector* Means) const {
   if (Means == nullptr || (Dim != dimX && Dim != dimY)) return;
-  column_major::StoreInVector(*Means, column_major::LineMeans(Data(), FNCol, FNRow, Dim == dimY));
+  column_major::StoreInVector(*Means, column_major::LineMeans(FCells, Dim == dimY));
 }
 
 // Element k of DestVec reduces column k (orHoriz) or row k (orVert).
 void TMatrix::EdgeVector(TOrientation Orient, TEdgeOp EdgeOp, TVector* DestVec) const {
   if (DestVec == nullptr) return;
-  column_major::StoreInVector(
-      *DestVec, column_major::LineReductions(Data(), FNCol, FNRow, Orient == orVert, EdgeOp));
+  column_major::StoreInVector(*DestVec,
+                              column_major::LineReductions(FCells, Orient == orVert, EdgeOp));
 }
 
 void TMatrix::MeanCenterColumns(TVector* Means) {
@@ -118,7 +118,7 @@ void TMatrix::QNormalizeRows(double RefQuant, TVector* Medians, TVector* QuantDi
 
 // Subtracts each line's mean; Means is sized to the number of lines and receives them.
 void TMatrix::MeanCenterLines(bool Rows, TVector* Means) {
-  if (Means != nullptr) Means->Resize(Rows ? FNRow : FNCol);
+  if (Means != nullptr) Means->Resize(Rows ? NrOfRows() : NrOfColumns());
   NormalizeLines(
       *this, Rows,
       [this](TLineRange line) {

@@ -283,7 +283,7 @@ TEST(IntMatrix, CopiesBetweenLinesAndVectors) {
   m->CopyFromVec(source.get(), 3, 3, 1, 2);        // down column 1 from row 2
   m->CopyFromVec(dimL, source.get(), 0, 0, 1, 1);  // not a matrix direction: nothing
   EXPECT_EQ(CellsOf(*m), (std::vector<int>{1, 9, 7, 5, 8, -6}));
-  EXPECT_EQ(events, 2);
+  EXPECT_EQ(events, 2 + 1 + 1 + 1);  // each stored cell, then each copy
 }
 
 TEST(IntMatrix, SampledPercentileDrawsFromTheRange) {
