@@ -172,7 +172,7 @@ struct TStridedRange {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Sample statistics (section: statistics)
+// Sample statistics
 //
 // Every routine takes a "range of values": a std::span / std::vector / contiguous range, any
 // input range of numbers, a TColumnBlock or a TStridedRange. Values are converted to double.

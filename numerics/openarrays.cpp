@@ -518,8 +518,8 @@ bool RemoveColumn(A& Arr, int Column) {
   return true;
 }
 
-// --- The documented overload sets ------------------------------------------------------------
-// Explicit instantiations for exactly the documented element types and ranks; the macros only
+// --- The public overload sets ------------------------------------------------------------
+// Explicit instantiations for exactly the public element types and ranks; the macros only
 // spell out the signatures.
 
 #define ZEB_D_ARRAYS(X) X(TDoubleArray) X(TDouble2DArray) X(TDouble3DArray) X(TDouble4DArray)

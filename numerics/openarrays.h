@@ -132,7 +132,7 @@ void ForEachCell(A& a, F&& f) {
 // ---------------------------------------------------------------------------------------------
 // Conversion, copying, filling, element-wise arithmetic, shape, reductions, search and order
 // ---------------------------------------------------------------------------------------------
-// Each family is one template; its constraint admits exactly the documented overload set. T is
+// Each family is one template; its constraint admits exactly the overload set of the header. T is
 // the cell type of the array (ArrayCell<A>). Decisions of this implementation:
 // - Integer arithmetic (sums, products, traces, increments, |x|) is computed exactly in wider
 //   integers. A result outside -2147483648 .. 2147483647 is saturated to that range and the

@@ -727,7 +727,7 @@ TBitmap32 DrawArray(const TInt2DArray& Arr, size_t Columns, size_t Rows, int Mag
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Public routines and their instantiations for the documented overload sets
+// Public routines and their instantiations for the public overload sets
 
 template <openarrays::DIArrayOfRank<1, 2, 3, 4> A>
 int StoreArray(const std::string& FileName, const A& Arr, const std::string& Comment) {

@@ -604,8 +604,8 @@ int ShuffleArray(V& Arr) {
   return 0;
 }
 
-// --- The documented overload sets ------------------------------------------------------------
-// Explicit instantiations for exactly the documented element types and ranks; the macros only
+// --- The public overload sets ------------------------------------------------------------
+// Explicit instantiations for exactly the public element types and ranks; the macros only
 // spell out the signatures.
 
 #define ZEB_EXTREMES(A)                        \

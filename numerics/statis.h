@@ -103,9 +103,10 @@ double FDistriQuantile(double p, int df1, int df2);
 // ---------------------------------------------------------------------------------------------
 // Discrete distributions
 
-// Hypergeometric probability of k successes in a sample of n drawn without replacement from N
-// items of which K = round(p * N) (halves to even) are successes; 0 for impossible k. Raises
-// EZEBStatisError, checked in this order, for p outside [0, 1], N <= 0, n > N and n < 1.
+// P(X = k) for X, the successes among n items drawn without replacement from a population of N
+// holding K = round(p·N) successes (halves to even); 0 outside max(0, n + K - N) <= k <=
+// min(n, K). The arguments are checked before anything is computed, p first, then N, then n
+// against N and 1, each failure raising EZEBStatisError with its own message.
 double HyperGeoDistriDensity(double p, int N, int n, int k);
 
 // Binomial distribution of the number of successes k in n independent trials with success

@@ -6,7 +6,7 @@
 // ignored. Ranges (LowElem, HighElem) are normalised by MakeValidElemRange: both 0 select the
 // whole vector, otherwise each bound is limited to 1 ... NrOfElem and the pair is ordered.
 //
-// Events. OnChange fires from Changed after every documented change. Where a routine stores
+// Events. OnChange fires from Changed after every change a routine makes. Where a routine stores
 // many elements "element by element" (Clone, CopyFrom, CopyFromArray, the loaders), a handler,
 // if one is assigned, sees one OnChange per element stored, just after that element changed;
 // an unassigned OnChange costs nothing but a test per element.

@@ -30,7 +30,7 @@ class EInOutError : public Exception {
   using Exception::Exception;
 };
 
-// Floating-point faults. C++ arithmetic does not trap, so code that is documented to raise
+// Floating-point faults. C++ arithmetic does not trap, so code that promises to raise
 // them tests for the condition and throws.
 class EMathError : public Exception {
  public:
