@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <ranges>
+#include <iterator>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -229,6 +229,16 @@ void ForSpanAsDouble(std::span<const T> s, F& f) {
   }
 }
 
+// A range whose values lie in one block of memory (a vector, an array, a span), and one that
+// knows its size.
+template <class Range>
+concept ContiguousValues = requires(const Range& r) {
+  std::data(r);
+  std::size(r);
+} && std::contiguous_iterator<decltype(std::begin(std::declval<const Range&>()))>;
+template <class Range>
+concept SizedValues = requires(const Range& r) { std::size(r); };
+
 }  // namespace detail
 
 // Calls f(std::span<const double>) for consecutive segments that together hold every value of
@@ -237,8 +247,8 @@ template <class Range, class F>
 void ForEachDoubleSegment(const Range& values, F&& f) {
   if constexpr (detail::HasSegments<Range>) {
     values.ForEachSegment([&](auto segment) { detail::ForSpanAsDouble(std::span(segment), f); });
-  } else if constexpr (std::ranges::contiguous_range<const Range>) {
-    detail::ForSpanAsDouble(std::span(std::ranges::data(values), std::ranges::size(values)), f);
+  } else if constexpr (detail::ContiguousValues<Range>) {
+    detail::ForSpanAsDouble(std::span(std::data(values), std::size(values)), f);
   } else {
     detail::TChunker chunker;
     if constexpr (detail::HasValueVisitor<Range>) {
@@ -488,7 +498,7 @@ std::optional<double> HarmonicMean(const Range& values) {
 template <class Range>
 std::vector<double> ValuesOf(const Range& values) {
   std::vector<double> out;
-  if constexpr (std::ranges::sized_range<const Range>) out.reserve(std::ranges::size(values));
+  if constexpr (detail::SizedValues<Range>) out.reserve(std::size(values));
   ForEachDoubleSegment(
       values, [&](std::span<const double> s) { out.insert(out.end(), s.begin(), s.end()); });
   return out;
