@@ -12,15 +12,16 @@
 #include <utility>
 #include <vector>
 
-#include "core/streams_test_util.h"
 #include "core/univconst.h"
+#include "tests/support/memory_stream.h"
+#include "tests/support/scratch.h"
 
 namespace zeb {
 namespace {
 
-using testing_util::Content;
-using testing_util::Fill;
-using testing_util::TempFile;
+using test_support::Content;
+using test_support::Fill;
+using test_support::TScratchFile;
 
 std::string Hex(std::string_view Bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -271,7 +272,7 @@ TEST(StreamLines, CountLinesAndFindByte) {
 }
 
 TEST(StreamLines, MixedFileStreamRoundTrip) {
-  TempFile file;
+  TScratchFile file;
   {
     TMixedFStream f(file.Path, fmCreate);
     f.WriteLn("hdr");
@@ -553,7 +554,7 @@ TEST(XmlTags, ContentsOfMegabytesInLinearTime) {
 }
 
 TEST(XmlTags, TextFileVariant) {
-  TempFile file("<?xml version=\"1.0\"?>\r\n<!-- a>b --><B x=\"1\">te\r\nxt</b><a>abc>def");
+  TScratchFile file("<?xml version=\"1.0\"?>\r\n<!-- a>b --><B x=\"1\">te\r\nxt</b><a>abc>def");
   TTextFile f(file.Path);
   f.Reset();
   std::string attributes, contents;
