@@ -424,7 +424,7 @@ TEST(StreamScanning, ReadStreamUntil) {
   EXPECT_EQ(s.Position(), 258);
 }
 
-// Searching only the new bytes keeps this linear; the documented whole-buffer search after every
+// Searching only the new bytes keeps this linear; searching the whole buffer again after every
 // block would need about 10^11 byte comparisons here.
 TEST(StreamScanning, ReadStreamUntilOnMegabytes) {
   const std::string text = std::string(8 << 20, 'a') + "<END>tail";

@@ -287,7 +287,7 @@ TEST(MatrixIO, LoadBinaryRefusesWhatTheFileCannotHold) {
 // ---------------------------------------------------------------------------------------------
 // XML
 
-TEST(MatrixIO, XmlTextHasTheDocumentedLayout) {
+TEST(MatrixIO, XmlTextIsTheEnvelopeWithCountsAndOneCellPerLine) {
   TMemoryStream s;
   MakeMatrix(1, 2, {0.1, -0.0})->WriteToXMLStream(s, true, "m<1>");
   EXPECT_EQ(Content(s),
@@ -388,7 +388,7 @@ TEST(MatrixIO, XmlReadersPickTheEnvelopeByIdIgnoringCase) {
 // ---------------------------------------------------------------------------------------------
 // ASC
 
-TEST(MatrixIO, ExportAsASCWritesTheDocumentedLayout) {
+TEST(MatrixIO, ExportAsASCWritesHeaderAndTabSeparatedFixedPointRows) {
   TScratchFile file;
   const auto m = MakeMatrix(2, 2, {1.5, -2.25, 0.125, 1000});
   ASSERT_EQ(m->ExportAsASC(file.Path, 2, "two\nlines"), 0);

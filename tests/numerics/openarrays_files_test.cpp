@@ -120,7 +120,7 @@ void ForEachSample(F&& Check) {
   }
 }
 
-// The overload sets are exactly the documented ones.
+// Each routine takes exactly the array types listed here and no others.
 template <class A>
 constexpr bool kStorable = requires(const A& a) {
   StoreArray(std::string(), a, std::string());

@@ -1,6 +1,6 @@
 // Distributions and special functions of numerics/statis.h against reference tables computed
 // with mpmath at 120 digits (cross-checked with scipy) by tools/gen_statis_reference.py, and
-// their documented edge cases and errors.
+// their edge cases and errors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
