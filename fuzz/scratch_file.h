@@ -23,10 +23,13 @@ class TScratchFile {
   TScratchFile(const TScratchFile&) = delete;
   TScratchFile& operator=(const TScratchFile&) = delete;
 
-  // Replaces the content with the input and returns the path.
+  // Replaces the content with the input and returns the path; a failed write stops the run, as
+  // the reader would otherwise see some other input than the one reported.
   const std::string& Hold(const uint8_t* data, size_t size) const {
-    std::ofstream(FPath, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::ofstream out(FPath, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.close();
+    if (!out) __builtin_trap();
     return FPath;
   }
 

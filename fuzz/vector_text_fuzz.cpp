@@ -2,46 +2,20 @@
 // auto-detected list of numbers and the one-column ASC table. The bytes go to a temporary file
 // of this process; the first byte picks the reader. Whatever the text, the readers return a
 // result or a code and never size the vector beyond what the file can hold.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
+#include "fuzz/scratch_file.h"
 #include "fuzz/stream_input.h"
 #include "numerics/vector.h"
 
 using zeb::fuzz::Check;
 
-namespace {
-
-// The file of this process, removed when the process ends.
-struct TTempFile {
-  std::string Path = (std::filesystem::temp_directory_path() /
-                      ("zeb_vector_text_fuzz_" + std::to_string(::getpid()) + ".txt"))
-                         .string();
-  ~TTempFile() { std::remove(Path.c_str()); }
-};
-
-const std::string& TempPath() {
-  static const TTempFile file;
-  return file.Path;
-}
-
-void WriteFile(const uint8_t* data, size_t size) {
-  std::FILE* f = std::fopen(TempPath().c_str(), "wb");
-  Check(f != nullptr);
-  if (size > 0) Check(std::fwrite(data, 1, size, f) == size);
-  std::fclose(f);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t mode = data[0];
-  WriteFile(data + 1, size - 1);
+  static const zeb::fuzz::TScratchFile scratch("vector_text_fuzz");
+  const std::string& path = scratch.Hold(data + 1, size - 1);
   const int64_t limit = 2 * static_cast<int64_t>(size) + 8;  // the starting size is 8
   zeb::TVector v(nullptr);
   zeb::TIntVector iv(nullptr);
@@ -51,21 +25,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string comment;
   switch (mode % 5) {
     case 0:
-      v.LoadFromFile(TempPath(), adjust);
+      v.LoadFromFile(path, adjust);
       break;
     case 1:
-      v.LoadFromFile(TempPath(), adjust, true);
+      v.LoadFromFile(path, adjust, true);
       break;
     case 2:
-      iv.LoadFromFile(TempPath(), adjust);
+      iv.LoadFromFile(path, adjust);
       break;
     case 3: {
-      const int code = v.ImportASC(TempPath(), comment);
+      const int code = v.ImportASC(path, comment);
       Check(code <= 0 && code >= -9 && code != -8);
       break;
     }
     default: {
-      const int code = iv.ImportASC(TempPath(), comment);
+      const int code = iv.ImportASC(path, comment);
       Check(code <= 0 && code >= -9 && code != -8);
       break;
     }

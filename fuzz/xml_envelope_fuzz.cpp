@@ -1,23 +1,12 @@
 // Feeds arbitrary bytes, as a text file, to the XML envelope reader and checks the value helpers
 // on every child it hands out.
-#include <unistd.h>
-
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "core/zebbase.h"
+#include "fuzz/scratch_file.h"
 
 namespace {
-
-// One scratch file per process, removed at exit.
-struct TScratchFile {
-  const std::string Path = (std::filesystem::temp_directory_path() /
-                            ("xml_envelope_fuzz_" + std::to_string(::getpid()) + ".xml"))
-                               .string();
-  ~TScratchFile() { std::filesystem::remove(Path); }
-};
 
 void CheckValue(std::string_view value) {
   if (zeb::XMLUnescape(zeb::XMLEscape(value)) != value) __builtin_trap();
@@ -31,13 +20,12 @@ void CheckValue(std::string_view value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const TScratchFile scratch;
-  std::ofstream(scratch.Path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  static const zeb::fuzz::TScratchFile scratch("xml_envelope_fuzz");
+  const std::string& path = scratch.Hold(data, size);
 
   // The first byte chooses between the first envelope and the one with a given id.
   const std::string_view dataID = size > 0 && data[0] % 2 != 0 ? "Label1" : "";
-  zeb::TTextFile f(scratch.Path);
+  zeb::TTextFile f(path);
   f.Reset();
   // Every envelope found consumes at least its opening line, so this ends with the file.
   while (zeb::ReadXMLEnvelope(

@@ -2,15 +2,12 @@
 // contents must stay within the bound, and the attribute scanner must digest whatever attribute
 // text comes back. The first byte picks a small contents bound for some inputs so that the bound
 // is reached often. The text-file scanner reads the same bytes from a temporary file.
-#include <unistd.h>
-
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/streams.h"
+#include "fuzz/scratch_file.h"
 #include "fuzz/stream_input.h"
 
 using zeb::fuzz::Check;
@@ -47,22 +44,16 @@ void ScanStream(const uint8_t* data, size_t size) {
   Check(ix >= -1 && ix < static_cast<int>(kTags.size()));
 }
 
-void ScanTextFile(const std::string& text) {
-  static const std::string path =
-      (std::filesystem::temp_directory_path() / ("zeb_xml_tags_fuzz_" + std::to_string(::getpid())))
-          .string();
-  std::ofstream(path, std::ios::binary)
-      .write(text.data(), static_cast<std::streamsize>(text.size()));
-  zeb::TTextFile file(path);
+void ScanTextFile(const uint8_t* data, size_t size) {
+  static const zeb::fuzz::TScratchFile scratch("xml_tags_fuzz");
+  zeb::TTextFile file(scratch.Hold(data, size));
   file.Reset();
   std::string attributes, contents;
   for (size_t calls = 0; !file.Eof(); ++calls) {
-    Check(calls <= text.size());  // every call reads at least one character
+    Check(calls <= size);  // every call reads at least one character
     zeb::ReadNextTagInTextFile(file, kTags, attributes, contents);
     ScanAttributes(attributes);
   }
-  file.Close();
-  std::filesystem::remove(path);
 }
 
 }  // namespace
@@ -70,8 +61,7 @@ void ScanTextFile(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   zeb::SetMaxXMLContentsLength(data[0] & 1 ? 1 + data[0] : zeb::kDefaultMaxXMLContentsLength);
-  const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   ScanStream(data + 1, size - 1);
-  ScanTextFile(text);
+  ScanTextFile(data + 1, size - 1);
   return 0;
 }

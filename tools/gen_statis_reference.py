@@ -1,11 +1,16 @@
 #!/usr/bin/python3
 """Reference tables for tests/numerics/statis_distributions_test.cpp.
 
-Values are computed with mpmath at 50 digits (cumulative functions, both tails, quantiles by
+Values are computed with mpmath at 120 digits (cumulative functions, both tails, quantiles by
 root finding) and checked against scipy.special / scipy.stats, which must agree to 1e-13 where
 the value is a normal double; disagreements are reported on stderr. Shapiro-Wilk p-values come
 from scipy.stats.shapiro itself (computed there in single precision). Mann-Whitney U tables are
-exact integer counts. Run with Debian's /usr/bin/python3 and paste the output into the test.
+exact integer counts. Run with Debian's /usr/bin/python3 (python3-mpmath, python3-scipy):
+
+    tools/gen_statis_reference.py > tests/numerics/statis_distributions_reference.inc
+
+The output is that file whole: its first line is the command, then one array per table, of the
+row types the test declares.
 """
 import sys
 
@@ -40,13 +45,30 @@ def usable(*values):
 
 
 def row(*values):
-    return "    {" + ", ".join(f17(v) for v in values) + "},"
+    """One initializer line, wrapped where clang-format wraps it (100 columns)."""
+    items = [f17(v) for v in values]
+    lines, current = [], "    {" + items[0]
+    for i, item in enumerate(items[1:], 1):
+        close = "}," if i == len(items) - 1 else ","
+        if len(current) + 2 + len(item) + len(close) <= 100:
+            current += ", " + item
+        else:
+            lines.append(current + ",")
+            current = "     " + item
+    return "\n".join(lines + [current + "},"])
 
 
-def emit(title, rows):
-    print(f"// {title}")
-    print("\n".join(rows))
+COMMAND = "tools/gen_statis_reference.py > tests/numerics/statis_distributions_reference.inc"
+SWITCHES = ("    // around the switches between the finite sums (few or even degrees of freedom) and the\n"
+            "    // general incomplete functions, in both tails")
+
+
+def emit(title, declaration, rows):
     print()
+    print(f"// {title}")
+    print(f"const {declaration}[] = {{")
+    print("\n".join(rows))
+    print("};")
 
 
 # ---------------------------------------------------------------------------------------------
@@ -59,7 +81,7 @@ def normal():
         check(f"ndtr({x})", lo, sc.ndtr(x))
         check(f"ndtr(-{x})", up, sc.ndtr(-x))
         rows.append(row(x, lo, up))
-    emit("normal: x, lower, upper", rows)
+    emit("normal: x, lower, upper", "TTailRow kNormal", rows)
     rows = []
     for p in [1e-300, 1e-100, 1e-20, 1e-10, 1e-5, 0.01, 0.1, 0.3, 0.49, 0.5 - 1e-12, 0.5 + 1e-9,
               0.7, 0.9, 0.975, 0.999, 1 - 1e-10, 1 - 2.0**-52]:
@@ -68,7 +90,7 @@ def normal():
             q = mp.findroot(lambda x: mp.ncdf(x) - mp.mpf(p), sc.ndtri(p))
         check(f"ndtri({p})", q, sc.ndtri(p))
         rows.append(row(p, q))
-    emit("normal quantile: p, x", rows)
+    emit("normal quantile: p, x", "TQuantileRow kNormalQuantile", rows)
 
 
 def erf():
@@ -77,7 +99,7 @@ def erf():
               26.0]:
         rows.append(row(x, mp.erf(x), mp.erfc(x)))
         check(f"erfc({x})", mp.erfc(x), sc.erfc(x))
-    emit("erf: x, erf, erfc", rows)
+    emit("erf: x, erf, erfc", "TErfRow kErf", rows)
 
 
 def gamma_tails(a, x):
@@ -112,7 +134,7 @@ def incomplete_gamma():
             lo, up = gamma_tails(a, x)
             if usable(up):
                 rows.append(row(a, x, lo, up))
-    emit("incomplete gamma: a, x, P, Q", rows)
+    emit("incomplete gamma: a, x, P, Q", "TGammaRow kIncompleteGamma", rows)
 
 
 def beta_series(a, b, x):
@@ -165,7 +187,7 @@ def incomplete_beta():
             lo, up = tails
             check(f"betainc({a},{b},{x})", lo, sc.betainc(a, b, x))
             rows.append(row(a, b, x, lo, up))
-    emit("incomplete beta: a, b, x, I, 1 - I", rows)
+    emit("incomplete beta: a, b, x, I, 1 - I", "TBetaRow kIncompleteBeta", rows)
 
 
 def solve_tail(tail, density, q, start, increasing):
@@ -225,8 +247,14 @@ def t_dist():
                 start = 1e10
             x = solve_tail(lambda t: t_cdf(t, df)[1], lambda t: t_density(t, df), q, start, False)
             quantiles.append(row(df, p, x if p > 0.5 else -x))
-    emit("t: df, t, lower, upper, density", rows)
-    emit("t quantile: df, p, t", quantiles)
+    rows.append(SWITCHES)
+    for df in [4, 7, 40, 41]:
+        for t in [-0.3, 2.0, 3.0, 6.0, 40.0]:
+            lo, up = t_cdf(t, df)
+            check(f"stdtr({df},{t})", lo, sc.stdtr(df, t))
+            rows.append(row(df, t, lo, up, t_density(t, df)))
+    emit("t: df, t, lower, upper, density", "TTRow kT", rows)
+    emit("t quantile: df, p, t", "TTQuantileRow kTQuantile", quantiles)
 
 
 def chi2_density(x, df):
@@ -260,8 +288,14 @@ def chi2():
             x = solve_tail(lambda x: gamma_tails(mp.mpf(df) / 2, x / 2)[side],
                            lambda x: chi2_density(x, df), q, start, p < 0.5)
             quantiles.append(row(df, p, x))
-    emit("chi2: df, x, lower, upper, density", rows)
-    emit("chi2 quantile: df, p, x", quantiles)
+    rows.append(SWITCHES)
+    for df in [7, 120, 121]:
+        for x in [0.3 * df, 0.9 * df, 2.0 * df, 600.0, 1390.0]:
+            lo, up = gamma_tails(mp.mpf(df) / 2, mp.mpf(x) / 2)
+            check(f"chdtr({df},{x})", lo, sc.chdtr(df, x))
+            rows.append(row(df, x, lo, up, chi2_density(x, df)))
+    emit("chi2: df, x, lower, upper, density", "TChi2Row kChi2", rows)
+    emit("chi2 quantile: df, p, x", "TChi2QuantileRow kChi2Quantile", quantiles)
 
 
 def beta_side(a, b, x, side):
@@ -301,8 +335,14 @@ def f_dist():
             x = solve_tail(lambda x: beta_side(a, b, d1 * x / (d1 * x + d2), side),
                            lambda x: f_density(x, d1, d2), q, start, p < 0.5)
             quantiles.append(row(d1, d2, p, x))
-    emit("F: df1, df2, x, lower, upper, density", rows)
-    emit("F quantile: df1, df2, p, x", quantiles)
+    rows.append(SWITCHES)
+    for d1, d2 in [(4, 7), (7, 4), (30, 100), (120, 9), (9, 121)]:
+        for x in [0.05, 1.0, 5.0, 50.0]:
+            lo, up = f_cdf(mp.mpf(x), d1, d2)
+            check(f"fdtr({d1},{d2},{x})", lo, sc.fdtr(d1, d2, x))
+            rows.append(row(d1, d2, x, lo, up, f_density(x, d1, d2)))
+    emit("F: df1, df2, x, lower, upper, density", "TFRow kF", rows)
+    emit("F quantile: df1, df2, p, x", "TFQuantileRow kFQuantile", quantiles)
 
 
 def binomial():
@@ -321,7 +361,7 @@ def binomial():
             check(f"bdtr({k},{n},{p})", lo, sc.bdtr(k, n, p))
             check(f"binom.pmf({k},{n},{p})", dens, st.binom.pmf(k, n, p))
             rows.append(row(n, p, k, dens, lo, up))
-    emit("binomial: n, p, k, density, P(X <= k), P(X > k)", rows)
+    emit("binomial: n, p, k, density, P(X <= k), P(X > k)", "TBinomRow kBinom", rows)
 
 
 def mann_whitney():
@@ -347,7 +387,7 @@ def mann_whitney():
         for u in us:
             rows.append(row(m, n, u, mp.mpf(c[u]) / total, mp.mpf(sum(c[:u + 1])) / total,
                             mp.mpf(sum(c[u + 1:])) / total))
-    emit("Mann-Whitney U: n1, n2, u, P(U = u), P(U <= u), P(U > u)", rows)
+    emit("Mann-Whitney U: n1, n2, u, P(U = u), P(U <= u), P(U > u)", "TURow kU", rows)
 
 
 def mann_whitney_ties():
@@ -363,7 +403,8 @@ def mann_whitney_ties():
         _, counts = np.unique(np.concatenate([x, y]), return_counts=True)
         tie_sum = float(np.sum(counts.astype(float)**3 - counts))
         rows.append(row(n1, n2, u, tie_sum, p))
-    emit("Mann-Whitney with ties (scipy asymptotic, greater): n1, n2, U, TieSum, P(U >= U)", rows)
+    emit("Mann-Whitney with ties (scipy asymptotic, greater): n1, n2, U, TieSum, P(U >= U)",
+         "TUTiesRow kUTies", rows)
 
 
 def shapiro():
@@ -374,15 +415,18 @@ def shapiro():
             x = rng.normal(size=n) if kind == "normal" else rng.exponential(size=n)
             w, p = st.shapiro(x)
             rows.append(row(n, w, p))
-    emit("Shapiro-Wilk (scipy.stats.shapiro, single precision): n, W, p", rows)
+    emit("Shapiro-Wilk (scipy.stats.shapiro, single precision): n, W, p", "TShapiroRow kShapiro",
+         rows)
 
 
 SECTIONS = [normal, erf, incomplete_gamma, incomplete_beta, t_dist, chi2, f_dist, binomial,
             mann_whitney, mann_whitney_ties, shapiro]
 
 if __name__ == "__main__":
-    # Optional arguments name the sections to generate (default: all).
+    # Optional arguments name the sections to generate (default: all, the whole file).
     wanted = set(sys.argv[1:])
+    if not wanted:
+        print(f"// {COMMAND}")
     for section in SECTIONS:
         if not wanted or section.__name__ in wanted:
             section()

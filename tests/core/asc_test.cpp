@@ -4,14 +4,15 @@
 #include <vector>
 
 #include "core/filesys.h"
-#include "core/streams_test_util.h"
+#include "tests/support/memory_stream.h"
+#include "tests/support/scratch.h"
 
 namespace zeb {
 namespace {
 
-using testing_util::Content;
-using testing_util::Fill;
-using testing_util::TempFile;
+using test_support::Content;
+using test_support::Fill;
+using test_support::TScratchFile;
 
 constexpr int kUntouched = -77;
 
@@ -33,7 +34,7 @@ Header ReadFromStream(const std::string& text) {
 }
 
 Header ReadFromFile(const std::string& text) {
-  TempFile file(text);
+  TScratchFile file(text);
   Header h{};
   h.code = ReadHeaderOfASC(file.Path, h.comment, h.columns, h.rows, h.rowAttributes, h.columnNames,
                            h.rowNames, h.nominalVars);
@@ -173,7 +174,7 @@ TEST(ASCWriter, RoundTripThroughStreamAndFile) {
   for (size_t r = 0; r < rows.size(); ++r)
     WriteLnStream(
         s, ASCRowLine(static_cast<double>(r + 1), "row " + std::to_string(r + 1), rows[r], format));
-  TempFile file(Content(s));
+  TScratchFile file(Content(s));
 
   auto readBody = [&](TASCBodyReader& body) {
     std::string name;

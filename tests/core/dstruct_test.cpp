@@ -1,16 +1,12 @@
 // Checksums, digests, encodings and combinatorics of core/dstruct.h. Reference values come from
-// zlib (crc32) and OpenSSL (SHA1), linked into this test only, and from Python's binascii and
+// zlib (crc32) and OpenSSL (SHA1), linked into the tests only, and from Python's binascii and
 // base64 modules (stored below).
 #include "core/dstruct.h"
 
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
-#include <zlib.h>
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <random>
 #include <set>
@@ -19,9 +15,15 @@
 
 #include "core/dstruct_kernels.h"
 #include "platform/stream.h"
+#include "tests/support/scratch.h"
+#include "tests/support/zlib_crc.h"
 
 namespace zeb {
 namespace {
+
+using test_support::TScratchDir;
+using test_support::TScratchFile;
+using test_support::ZlibCrc32;
 
 std::span<const uint8_t> Bytes(std::string_view s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
@@ -34,30 +36,11 @@ TBytes RandomBytes(size_t n, uint32_t seed) {
   return bytes;
 }
 
-uint32_t ZlibCrc32(std::span<const uint8_t> data) {
-  return static_cast<uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size())));
-}
-
 TSHACode OpenSslSha1(std::span<const uint8_t> data) {
   TSHACode digest;
   SHA1(data.data(), data.size(), digest.data());
   return digest;
 }
-
-// A temporary file that is removed with the object.
-struct TempFile {
-  explicit TempFile(std::span<const uint8_t> content)
-      : Path(std::filesystem::temp_directory_path() /
-             ("zeb_dstruct_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-              "_" + std::to_string(reinterpret_cast<uintptr_t>(this)))) {
-    std::ofstream(Path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(content.data()), content.size());
-  }
-  ~TempFile() { std::filesystem::remove(Path); }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  std::filesystem::path Path;
-};
 
 // ---------------------------------------------------------------------------------------------
 // CRC
@@ -65,7 +48,7 @@ struct TempFile {
 
 TEST(DStructCrc, CheckValues) {
   const auto check = Bytes("123456789");
-  EXPECT_EQ(CRC32ofBuffer(check), 0xCBF43926u);
+  EXPECT_EQ(CRC32ofBuffer(check), ZlibCrc32(check));
   EXPECT_EQ(CRC16ofBuffer(check, crcZModem), 0x31C3);
   EXPECT_EQ(CRC16ofBuffer(check, crcCCITT), 0x29B1);
   // Nothing fed: CRC-16 keeps its initial value, CRC-32 is the complement of its start.
@@ -144,12 +127,13 @@ TEST(DStructCrc, RunningValueRoutinesAgree) {
 
 TEST(DStructCrc, FileChecksumOrUnambiguousFailure) {
   const TBytes content = RandomBytes(200000, 4);  // several read blocks
-  TempFile file(content);
-  EXPECT_EQ(CalcCRC32ofFile(file.Path.string()), ZlibCrc32(content));
-  TempFile empty(std::span<const uint8_t>{});
-  EXPECT_EQ(CalcCRC32ofFile(empty.Path.string()), 0u);  // a valid checksum, not a failure
-  EXPECT_FALSE(CalcCRC32ofFile((file.Path.string() + ".missing")).has_value());
-  EXPECT_FALSE(CalcCRC32ofFile(std::filesystem::temp_directory_path().string()).has_value());
+  const TScratchFile file(content);
+  EXPECT_EQ(CalcCRC32ofFile(file.Path), ZlibCrc32(content));
+  const TScratchFile empty;
+  EXPECT_EQ(CalcCRC32ofFile(empty.Path), 0u);  // a valid checksum, not a failure
+  EXPECT_FALSE(CalcCRC32ofFile(file.Path + ".missing").has_value());
+  const TScratchDir dir;
+  EXPECT_FALSE(CalcCRC32ofFile(dir.Path).has_value());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -221,9 +205,9 @@ TEST(DStructSha1, StreamFromPositionAndFile) {
   EXPECT_EQ(SHA1FromStream(stream), OpenSslSha1(std::span(content).subspan(1000)));
   EXPECT_EQ(stream.Position(), stream.Size());
 
-  TempFile file(content);
-  EXPECT_EQ(SHA1FromFile(file.Path.string()), OpenSslSha1(content));
-  EXPECT_THROW(SHA1FromFile(file.Path.string() + ".missing"), EFOpenError);
+  const TScratchFile file(content);
+  EXPECT_EQ(SHA1FromFile(file.Path), OpenSslSha1(content));
+  EXPECT_THROW(SHA1FromFile(file.Path + ".missing"), EFOpenError);
 }
 
 // ---------------------------------------------------------------------------------------------

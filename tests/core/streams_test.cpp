@@ -12,15 +12,16 @@
 #include <utility>
 #include <vector>
 
-#include "core/streams_test_util.h"
 #include "core/univconst.h"
+#include "tests/support/memory_stream.h"
+#include "tests/support/scratch.h"
 
 namespace zeb {
 namespace {
 
-using testing_util::Content;
-using testing_util::Fill;
-using testing_util::TempFile;
+using test_support::Content;
+using test_support::Fill;
+using test_support::TScratchFile;
 
 std::string Hex(std::string_view Bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -271,7 +272,7 @@ TEST(StreamLines, CountLinesAndFindByte) {
 }
 
 TEST(StreamLines, MixedFileStreamRoundTrip) {
-  TempFile file;
+  TScratchFile file;
   {
     TMixedFStream f(file.Path, fmCreate);
     f.WriteLn("hdr");
@@ -423,7 +424,7 @@ TEST(StreamScanning, ReadStreamUntil) {
   EXPECT_EQ(s.Position(), 258);
 }
 
-// Searching only the new bytes keeps this linear; the documented whole-buffer search after every
+// Searching only the new bytes keeps this linear; searching the whole buffer again after every
 // block would need about 10^11 byte comparisons here.
 TEST(StreamScanning, ReadStreamUntilOnMegabytes) {
   const std::string text = std::string(8 << 20, 'a') + "<END>tail";
@@ -553,7 +554,7 @@ TEST(XmlTags, ContentsOfMegabytesInLinearTime) {
 }
 
 TEST(XmlTags, TextFileVariant) {
-  TempFile file("<?xml version=\"1.0\"?>\r\n<!-- a>b --><B x=\"1\">te\r\nxt</b><a>abc>def");
+  TScratchFile file("<?xml version=\"1.0\"?>\r\n<!-- a>b --><B x=\"1\">te\r\nxt</b><a>abc>def");
   TTextFile f(file.Path);
   f.Reset();
   std::string attributes, contents;

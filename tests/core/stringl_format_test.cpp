@@ -32,7 +32,7 @@ double ParseDouble(std::string_view text) {
   return value;
 }
 
-TEST(StringlFormat, DocumentedExamples) {
+TEST(StringlFormat, WidthPrecisionAndNotationOfEachFormatter) {
   ExpectTexts({
       {strff(-3.5, -8, 2), "-0003.50"},
       {strff(3.14159, 8, 3), "   3.142"},

@@ -1,14 +1,12 @@
 #include "core/zebbase.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/support/scratch.h"
 
 namespace zeb {
 namespace {
@@ -224,20 +222,8 @@ TEST(ZebBase, XMLNameIndexIgnoresCase) {
 // A file of its own per test; the children read are kept as "name|attributes|value".
 class XMLEnvelope : public ::testing::Test {
  protected:
-  XMLEnvelope()
-      : FPath((std::filesystem::temp_directory_path() /
-               ("zebbase_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".xml"))
-                  .string()) {}
-  ~XMLEnvelope() override { std::filesystem::remove(FPath); }
-
-  void WriteRaw(std::string_view content) const {
-    std::ofstream(FPath, std::ios::binary) << content;
-  }
-  std::string ReadRaw() const {
-    std::ifstream in(FPath, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  void WriteRaw(std::string_view content) const { test_support::WriteFileBytes(FPath, content); }
+  std::string ReadRaw() const { return FFile.Read(); }
 
   struct TReadResult {
     bool Found;
@@ -264,7 +250,8 @@ class XMLEnvelope : public ::testing::Test {
     WriteXMLEnvelopeEnd(f, "custtextlbl", indent);
   }
 
-  const std::string FPath;
+  const test_support::TScratchFile FFile;
+  const std::string& FPath = FFile.Path;
 };
 
 TEST_F(XMLEnvelope, WritesTheFrameAndReadsItBack) {

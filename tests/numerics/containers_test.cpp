@@ -1,6 +1,6 @@
 // Shared container helpers of numerics/containers.h. Reference values: numpy 1.24 (var ddof=1,
-// percentile), scipy 1.10 (skew, kurtosis, gmean, hmean, mode) and zlib.crc32 over the byte
-// planes of struct-packed data, computed with Debian's python3 and stored here.
+// percentile) and scipy 1.10 (skew, kurtosis, gmean, hmean, mode), computed with Debian's python3
+// and stored here; fingerprints against zlib's crc32 over the byte planes, computed in the test.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "numerics/containers.h"
+#include "tests/support/zlib_crc.h"
 
 namespace zeb {
 namespace {
+
+using test_support::BytePlaneCrcs;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -33,29 +36,34 @@ TEST(MakeValidRange, NormalisesBounds) {
 }
 
 TEST(CRCFingerprint, RegistersAreCRC32OfTheBytePlanes) {
+  const std::vector<double> doubleValues = {1.5, -2.25, 3e100, 0.0};
   TCRCFingerprint doubles(8);
-  doubles.AddAll(std::vector<double>{1.5, -2.25, 3e100, 0.0});
-  EXPECT_EQ(doubles.Hex(), "1DF63024C9B70FFB1C679E870D58FBAC31EA1494DA3A9935491C3BBFC67439FB");
+  doubles.AddAll(doubleValues);
+  EXPECT_EQ(doubles.Hex(), BytePlaneCrcs(doubleValues));
 
+  const std::vector<int32_t> intValues = {1, -1, 70000, 0};
   TCRCFingerprint ints(4);
-  ints.AddAll(std::vector<int32_t>{1, -1, 70000, 0});
-  EXPECT_EQ(ints.Hex(), "085FF562CC05C8E186C7DAB09FDCEBF1");
+  ints.AddAll(intValues);
+  EXPECT_EQ(ints.Hex(), BytePlaneCrcs(intValues));
 
-  // More elements than one internal block: k * 0.37 - 100 for k = 0 ... 2999.
+  // More elements than one internal block.
+  std::vector<double> manyValues;
+  for (int k = 0; k < 3000; ++k) manyValues.push_back(k * 0.37 - 100);
   TCRCFingerprint many(8);
-  for (int k = 0; k < 3000; ++k) many.Add(k * 0.37 - 100);
-  EXPECT_EQ(many.Hex(), "BAB978772BD0228DD84941839E412F4EBA4DD057A8384BBEB791A1F37AD77DF1");
+  for (const double v : manyValues) many.Add(v);
+  EXPECT_EQ(many.Hex(), BytePlaneCrcs(manyValues));
   EXPECT_EQ(many.Hex(), many.Hex());  // reading the value does not disturb the registers
 
   // A column block is fed column by column: columns 1 and 2 of a 2-row buffer.
   const std::vector<double> buffer = {9, 9, 1.5, -2.25, 3e100, 0.0};
   TCRCFingerprint block(8);
   block.AddAll(TColumnBlock<double>{buffer.data(), 2, 1, 2, 0, 2});
-  EXPECT_EQ(block.Hex(), "1DF63024C9B70FFB1C679E870D58FBAC31EA1494DA3A9935491C3BBFC67439FB");
+  EXPECT_EQ(block.Hex(), BytePlaneCrcs(doubleValues));
 }
 
 TEST(CRCFingerprint, EmptyDataGivesComplementedStart) {
-  EXPECT_EQ(TCRCFingerprint(4).Hex(), "00000000000000000000000000000000");
+  EXPECT_EQ(TCRCFingerprint(4).Hex(), BytePlaneCrcs(std::span<const int32_t>{}));
+  EXPECT_EQ(TCRCFingerprint(4).Hex(), std::string(32, '0'));
 }
 
 TEST(MatrixFileHeader, LayoutAndRoundTrip) {

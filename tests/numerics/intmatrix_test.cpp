@@ -9,15 +9,17 @@
 #include <vector>
 
 #include "core/filesys.h"
-#include "core/streams_test_util.h"
 #include "numerics/matrix.h"
 #include "numerics/vector.h"
 #include "platform/random.h"
+#include "tests/support/memory_stream.h"
+#include "tests/support/scratch.h"
+#include "tests/support/zlib_crc.h"
 
 namespace zeb {
 namespace {
 
-using testing_util::TempFile;
+using test_support::TScratchFile;
 
 constexpr int kIntMax = std::numeric_limits<int32_t>::max();
 constexpr int kIntMin = std::numeric_limits<int32_t>::min();
@@ -175,9 +177,9 @@ TEST(IntMatrix, StatisticsMatchReferenceValues) {
 }
 
 TEST(IntMatrix, FingerprintIsTheCrcOfTheBytePlanes) {
-  // zlib.crc32 of the byte planes of the little-endian cells 1, -2, 300, 70000.
-  auto m = MakeIntMatrix(2, 2, {1, -2, 300, 70000});
-  EXPECT_EQ(m->CRCofData(), "4F96FC31EC77FA42E8DBDB679FDCEBF1");
+  const std::vector<int> columnsOuter = {1, -2, 300, 70000};
+  EXPECT_EQ(MakeIntMatrix(2, 2, columnsOuter)->CRCofData(),
+            test_support::BytePlaneCrcs(columnsOuter));
 }
 
 TEST(IntMatrix, SortRowsReportsEveryExchange) {
@@ -402,7 +404,7 @@ TEST(IntMatrixSparse, ConversionsTransposeResizeAndStatistics) {
 TEST(IntMatrixFiles, BinaryFileLayoutAndRoundTrip) {
   auto m = MakeIntMatrix(2, 3, {1, -2, 3, 70000, kIntMin, kIntMax});
   m->SetDataID("ids");
-  TempFile file;
+  TScratchFile file;
   m->SaveBinary(file.Path);
   const std::string bytes = file.Read();
   ASSERT_EQ(bytes.size(), 8192u);
@@ -427,7 +429,7 @@ TEST(IntMatrixFiles, BinaryFileLayoutAndRoundTrip) {
 
 TEST(IntMatrixFiles, BinaryReaderRefusesForeignAndShortFiles) {
   TMatrix doubles(nullptr);
-  TempFile file;
+  TScratchFile file;
   doubles.SaveBinary(file.Path);
   TIntMatrix m(nullptr);
   EXPECT_EQ(m.LoadBinary(file.Path), -2);  // format 1
@@ -435,7 +437,7 @@ TEST(IntMatrixFiles, BinaryReaderRefusesForeignAndShortFiles) {
   header[0] = '\xFF';  // 255 x 255 cells announced, none present
   header[4] = '\xFF';
   header[272] = 2;
-  TempFile shortFile(header);
+  TScratchFile shortFile(header);
   EXPECT_EQ(m.LoadBinary(shortFile.Path), -3);
   EXPECT_EQ(m.LoadBinary(file.Path + ".missing"), -1);
   EXPECT_EQ(std::pair(m.NrOfColumns(), m.NrOfRows()), std::pair(1, 1));
@@ -443,7 +445,7 @@ TEST(IntMatrixFiles, BinaryReaderRefusesForeignAndShortFiles) {
 
 TEST(IntMatrixFiles, ASCRoundTripAndRounding) {
   auto m = MakeIntMatrix(2, 2, {1, -2, kIntMax, kIntMin});
-  TempFile file;
+  TScratchFile file;
   ASSERT_EQ(m->ExportAsASC(file.Path, ""), 0);
   TIntMatrix back(nullptr);
   std::string comment;
@@ -452,13 +454,13 @@ TEST(IntMatrixFiles, ASCRoundTripAndRounding) {
   EXPECT_EQ(comment, "Exported by ZEB TIntMatrix component: " + file.Path);
 
   const std::string head = "c\r\n3\r\n1\r\nFALSE FALSE FALSE\r\n";
-  TempFile reals(head + "2.5 -3.5 7.6\r\n");
+  TScratchFile reals(head + "2.5 -3.5 7.6\r\n");
   ASSERT_EQ(back.ImportASC(reals.Path, comment), 0);
   EXPECT_EQ(CellsOf(back), (std::vector<int>{2, -4, 8}));  // halves to even
   const std::vector<int> kept = CellsOf(back);
-  TempFile huge(head + "1 2 3e10\r\n");
+  TScratchFile huge(head + "1 2 3e10\r\n");
   EXPECT_EQ(back.ImportASC(huge.Path, comment), ascBadValue);
-  TempFile text(head + "1 x 3\r\n");
+  TScratchFile text(head + "1 x 3\r\n");
   EXPECT_EQ(back.ImportASC(text.Path, comment), ascBadValue);
   EXPECT_EQ(back.ImportASC(file.Path + ".missing", comment), ascFileNotFound);
   EXPECT_EQ(CellsOf(back), kept);
@@ -469,7 +471,7 @@ TEST(IntMatrixFiles, SparseFileRoundTripsAndRefusesDamage) {
   s->Resize(10, 20);
   s->SetVal(4, 2, -9);
   s->SetVal(1, 7, 12);
-  TempFile file;
+  TScratchFile file;
   ASSERT_TRUE(s->StoreSparseMat(file.Path));
   auto back = TIntMatrix::CreateSparse(nullptr, 1);
   ASSERT_TRUE(back->LoadSparseMat(file.Path));
@@ -485,7 +487,7 @@ TEST(IntMatrixFiles, SparseFileRoundTripsAndRefusesDamage) {
   std::string outside = bytes;  // column beyond the dimensions
   outside[24] = 11;
   for (const std::string& damaged : {swapped, overcount, outside, bytes.substr(0, 20)}) {
-    TempFile bad(damaged);
+    TScratchFile bad(damaged);
     EXPECT_FALSE(back->LoadSparseMat(bad.Path));
   }
   EXPECT_EQ(EntriesOf(*back), EntriesOf(*s));
@@ -538,7 +540,7 @@ TEST(IntMatrixFiles, EveryFormReadsBackEveryValue) {
   const auto src = MakeIntMatrix(3, 2, {kIntMin, kIntMax, 0, -1, 70000, 12});
   for (const IntForm& form : IntForms()) {
     SCOPED_TRACE(form.Name);
-    TempFile file;
+    TScratchFile file;
     auto dst = MakeIntMatrix(1, 1, {7});
     ASSERT_TRUE(form.RoundTrip(*src, *dst, file.Path));
     EXPECT_EQ(std::pair(dst->NrOfColumns(), dst->NrOfRows()), std::pair(3, 2));
@@ -550,25 +552,25 @@ TEST(IntMatrixFiles, TextAndStreamLayouts) {
   auto m = MakeIntMatrix(2, 2, {1, -2, 3, 4});
   TMemoryStream s;
   m->SaveToStream(&s, 2, 1, 2, 2);  // column 2: the indices, then the cells, all int32
-  EXPECT_EQ(testing_util::Content(s),
+  EXPECT_EQ(test_support::Content(s),
             std::string("\x02\0\0\0\x01\0\0\0\x02\0\0\0\x02\0\0\0\x03\0\0\0\x04\0\0\0", 24));
-  TempFile file;
+  TScratchFile file;
   ASSERT_TRUE(m->StoreOnFile(1, 2, 2, 2, file.Path));
   EXPECT_EQ(file.Read(), "1 2 2 2\r\n-2\r\n4\r\n");
   TMemoryStream xml;
   m->WriteToXMLStream(xml, false, "id");
-  const std::string text = testing_util::Content(xml);
+  const std::string text = test_support::Content(xml);
   EXPECT_NE(text.find("<!-- TIntMatrix / "), std::string::npos);
   EXPECT_NE(text.find("<cell ix=\"1\" iy=\"2\">-2</cell>\r\n"), std::string::npos);
 }
 
 TEST(IntMatrixFiles, ReadersKeepCellsTheyCannotRead) {
   // A value that is not a whole number in the 32-bit range leaves its cell as it was.
-  TempFile block("1 1 1 4\r\n5\r\n2.5\r\n+7\r\n3000000000\r\n");
+  TScratchFile block("1 1 1 4\r\n5\r\n2.5\r\n+7\r\n3000000000\r\n");
   auto m = MakeIntMatrix(1, 4, {9, 9, 9, 9});
   ASSERT_TRUE(m->LoadFromFile(block.Path, false));
   EXPECT_EQ(CellsOf(*m), (std::vector<int>{5, 9, 7, 9}));
-  TempFile table("x 1 2\r\nno digits\r\n 3 -4 y\r\n");
+  TScratchFile table("x 1 2\r\nno digits\r\n 3 -4 y\r\n");
   ASSERT_TRUE(m->LoadFromFile(table.Path, true, true));
   EXPECT_EQ(std::pair(m->NrOfColumns(), m->NrOfRows()), std::pair(3, 2));
   EXPECT_EQ(CellsOf(*m), (std::vector<int>{0, 3, 1, -4, 2, 0}));
@@ -590,11 +592,11 @@ TEST(IntMatrixFiles, DamagedInputLeavesTheMatrixUnchanged) {
   TMemoryStream s;
   m->SaveToStream(&s, 0, 0, 0, 0);
   TMemoryStream cut;
-  testing_util::Fill(cut, testing_util::Content(s).substr(0, 20));  // one cell missing
-  TempFile hostileXml(
+  test_support::Fill(cut, test_support::Content(s).substr(0, 20));  // one cell missing
+  TScratchFile hostileXml(
       "<matrix sig=\"ZEBCSuite\">\r\n<numcols>100000</numcols>\r\n<numrows>100000</numrows>\r\n"
       "<cell ix=\"1\" iy=\"1\">1</cell>\r\n</matrix>\r\n");
-  TempFile badBlock("1 1 3 1\r\n1\r\n");
+  TScratchFile badBlock("1 1 3 1\r\n1\r\n");
   auto target = MakeIntMatrix(1, 1, {3});
   EXPECT_FALSE(target->LoadFromStream(&cut, true));
   EXPECT_EQ(cut.Position(), 0);
@@ -608,7 +610,7 @@ TEST(IntMatrixFiles, ASCWithTextColumnsAndSparseStorage) {
   TMatrix real(nullptr);
   real.Resize(2, 2);
   real.Fill(2.5);
-  TempFile file;
+  TScratchFile file;
   ASSERT_EQ(real.ExportAsASC(file.Path, -1, "c", {{"x y", "z"}}), 0);
   TIntMatrix m(nullptr);
   std::string comment;

@@ -103,7 +103,7 @@ struct ScaleCase {
   uint16_t nrSubTicks;
 };
 
-TEST(Math1Scaling, CalcScaleParsDocumentedLayouts) {
+TEST(Math1Scaling, CalcScaleParsPlacesTicksOnRoundSteps) {
   const ScaleCase cases[] = {
       {4, 0, 1, 0, 0.2L, 4},
       {5, 0, 1, 0, 0.1L, 5},

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -10,15 +11,16 @@
 #include <vector>
 
 #include "core/streams.h"
-#include "core/streams_test_util.h"
 #include "numerics/matrix.h"
+#include "tests/support/memory_stream.h"
+#include "tests/support/scratch.h"
 
 namespace zeb {
 namespace {
 
-using testing_util::Content;
-using testing_util::Fill;
-using testing_util::TempFile;
+using test_support::Content;
+using test_support::Fill;
+using test_support::TScratchFile;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -146,7 +148,7 @@ TEST(MatrixIO, EveryFormReadsBackEveryBit) {
   const auto src = MakeMatrix(3, 4, kHardValues);
   for (const Form& form : Forms()) {
     SCOPED_TRACE(form.Name);
-    TempFile file;
+    TScratchFile file;
     auto dst = MakeMatrix(1, 1, {7});
     ASSERT_TRUE(form.RoundTrip(*src, *dst, file.Path));
     ExpectSameCells(*src, *dst);
@@ -157,7 +159,7 @@ TEST(MatrixIO, NonFiniteValuesSurviveAllButASC) {
   const auto src = MakeMatrix(1, 3, {kNaN, kInf, -kInf});
   for (const Form& form : Forms()) {
     SCOPED_TRACE(form.Name);
-    TempFile file;
+    TScratchFile file;
     auto dst = MakeMatrix(1, 1, {7});
     ASSERT_TRUE(form.RoundTrip(*src, *dst, file.Path));
     if (form.CarriesNonFinite)
@@ -171,7 +173,7 @@ TEST(MatrixIO, MatricesWithoutCellsKeepTheirShape) {
   for (const Form& form : Forms()) {
     if (std::string(form.Name).starts_with("ASC")) continue;  // ASC needs a cell
     SCOPED_TRACE(form.Name);
-    TempFile file;
+    TScratchFile file;
     auto src = MakeMatrix(0, 5, {});
     auto dst = MakeMatrix(1, 1, {7});
     ASSERT_TRUE(form.RoundTrip(*src, *dst, file.Path));
@@ -204,7 +206,7 @@ TEST(MatrixIO, BinaryFileMatchesStructImage) {
       "000000000000f83f0000000000000080a0c8eb85f3cce17f01000000000000009a9999999999b93f0000"
       "0000000002c0");
 
-  TempFile file;
+  TScratchFile file;
   Matrix2x3()->SaveBinary(file.Path);
   EXPECT_EQ(file.Read(), BytesOf(expected));
 
@@ -233,7 +235,7 @@ TEST(MatrixIO, ReadBinaryHeaderAcceptsOnly2DDoubleFiles) {
   };
   const TMatrix m(nullptr);
   for (const Case& c : cases) {
-    TempFile file(BinaryFile(c.cols, c.rows, c.layers, c.slots, c.format, 0));
+    TScratchFile file(BinaryFile(c.cols, c.rows, c.layers, c.slots, c.format, 0));
     int cols = -1, rows = -1, format = -1;
     std::string id;
     EXPECT_EQ(m.ReadBinaryHeader(file.Path, cols, rows, id, format), c.accepted)
@@ -245,7 +247,7 @@ TEST(MatrixIO, ReadBinaryHeaderAcceptsOnly2DDoubleFiles) {
   }
   int cols = -1, rows = -1, format = -1;
   std::string id = "kept";
-  TempFile shortFile(std::string(100, '\0'));
+  TScratchFile shortFile(std::string(100, '\0'));
   for (const std::string& path : {std::string("/nonexistent/m.bin"), shortFile.Path}) {
     EXPECT_FALSE(m.ReadBinaryHeader(path, cols, rows, id, format));
     EXPECT_EQ(cols, -1);
@@ -270,7 +272,7 @@ TEST(MatrixIO, LoadBinaryRefusesWhatTheFileCannotHold) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempFile file(c.bytes);
+    TScratchFile file(c.bytes);
     auto m = Untouched();
     const Snapshot before(*m);
     EXPECT_EQ(m->LoadBinary(file.Path), c.code);
@@ -285,7 +287,7 @@ TEST(MatrixIO, LoadBinaryRefusesWhatTheFileCannotHold) {
 // ---------------------------------------------------------------------------------------------
 // XML
 
-TEST(MatrixIO, XmlTextHasTheDocumentedLayout) {
+TEST(MatrixIO, XmlTextIsTheEnvelopeWithCountsAndOneCellPerLine) {
   TMemoryStream s;
   MakeMatrix(1, 2, {0.1, -0.0})->WriteToXMLStream(s, true, "m<1>");
   EXPECT_EQ(Content(s),
@@ -340,7 +342,7 @@ TEST(MatrixIO, XmlReadersRefuseCountsTheBodyCannotHold) {
   TMemoryStream s;
   Fill(s, body);
   EXPECT_FALSE(m->ReadFromXMLStream(s, ""));
-  TempFile file(body);
+  TScratchFile file(body);
   EXPECT_FALSE(m->LoadFromXMLFile(file.Path, ""));
   EXPECT_TRUE(Snapshot(*m) == before);
 }
@@ -358,7 +360,7 @@ TEST(MatrixIO, XmlReadersIgnoreTruncatedFragments) {
   s.SetPosition(2);
   EXPECT_FALSE(m->ReadFromXMLStream(s, ""));
   EXPECT_EQ(s.Position(), 2);
-  TempFile file(truncated);
+  TScratchFile file(truncated);
   EXPECT_FALSE(m->LoadFromXMLFile(file.Path, ""));
   EXPECT_TRUE(Snapshot(*m) == before);
 }
@@ -367,7 +369,7 @@ TEST(MatrixIO, XmlReadersPickTheEnvelopeByIdIgnoringCase) {
   TMemoryStream s;
   MakeMatrix(1, 1, {1})->WriteToXMLStream(s, true, "first");
   MakeMatrix(1, 2, {2, 3})->WriteToXMLStream(s, false, "Second");
-  TempFile file(Content(s));
+  TScratchFile file(Content(s));
   for (const bool fromFile : {false, true}) {
     SCOPED_TRACE(fromFile ? "file" : "stream");
     TMatrix m(nullptr);
@@ -386,8 +388,8 @@ TEST(MatrixIO, XmlReadersPickTheEnvelopeByIdIgnoringCase) {
 // ---------------------------------------------------------------------------------------------
 // ASC
 
-TEST(MatrixIO, ExportAsASCWritesTheDocumentedLayout) {
-  TempFile file;
+TEST(MatrixIO, ExportAsASCWritesHeaderAndTabSeparatedFixedPointRows) {
+  TScratchFile file;
   const auto m = MakeMatrix(2, 2, {1.5, -2.25, 0.125, 1000});
   ASSERT_EQ(m->ExportAsASC(file.Path, 2, "two\nlines"), 0);
   EXPECT_EQ(file.Read(),
@@ -406,7 +408,7 @@ TEST(MatrixIO, ExportAsASCWritesTheDocumentedLayout) {
 }
 
 TEST(MatrixIO, ImportASCSkipsNamesAndAttributes) {
-  TempFile file(
+  TScratchFile file(
       "a table\r\n2\r\n3\r\nTRUE TRUE TRUE\r\n"
       "\"x\" \"y\"\r\n"
       "1 \"r1\" 1.5 2\r\n"
@@ -420,7 +422,7 @@ TEST(MatrixIO, ImportASCSkipsNamesAndAttributes) {
 }
 
 TEST(MatrixIO, ASCCarriesATextTableAfterTheNumbers) {
-  TempFile file;
+  TScratchFile file;
   const auto m = MakeMatrix(2, 2, {1, 2, 3, 4});
   const TStr2DArray texts = {{"a", "b \"q\""}, {"c"}};  // the second column lacks row 2
   ASSERT_EQ(m->ExportAsASC(file.Path, 0, "t", texts), 0);
@@ -463,7 +465,7 @@ TEST(MatrixIO, ImportASCResultCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempFile file(c.text);
+    TScratchFile file(c.text);
     auto m = Untouched();
     const Snapshot before(*m);
     std::string comment;
@@ -477,7 +479,7 @@ TEST(MatrixIO, ImportASCResultCodes) {
   EXPECT_EQ(m->ImportASC("/nonexistent/m.asc", comment), -8);
 
   // A file ending at a row boundary gives the rows read.
-  TempFile shortFile("c\r\n2\r\n3\r\nFALSE FALSE FALSE\r\n1 2\r\n3 4\r\n");
+  TScratchFile shortFile("c\r\n2\r\n3\r\nFALSE FALSE FALSE\r\n1 2\r\n3 4\r\n");
   ASSERT_EQ(m->ImportASC(shortFile.Path, comment), 0);
   EXPECT_EQ(m->NrOfRows(), 2);
   EXPECT_EQ(Cells(*m), (std::vector<double>{1, 3, 2, 4}));
@@ -487,7 +489,7 @@ TEST(MatrixIO, ImportASCResultCodes) {
 // Plain text block file
 
 TEST(MatrixIO, TextBlockFileStoresABlockAtItsIndices) {
-  TempFile file;
+  TScratchFile file;
   const auto src = MakeMatrix(2, 2, {1, 2, 0.5, -0.0});
   ASSERT_TRUE(src->StoreOnFile(2, 1, 2, 2, file.Path));
   EXPECT_EQ(file.Read(), "2 1 2 2\r\n0.5\r\n-0\r\n");
@@ -499,7 +501,7 @@ TEST(MatrixIO, TextBlockFileStoresABlockAtItsIndices) {
   EXPECT_EQ(Cells(*small), (std::vector<double>{7, 0, 0.5, -0.0}));
 
   // An unreadable value leaves its cell as it was.
-  TempFile garbled("1 1 1 2\r\nfoo\r\n3\r\n");
+  TScratchFile garbled("1 1 1 2\r\nfoo\r\n3\r\n");
   ASSERT_TRUE(small->LoadFromFile(garbled.Path, false));
   EXPECT_EQ(Cells(*small), (std::vector<double>{7, 3, 0.5, -0.0}));
 }
@@ -517,7 +519,7 @@ TEST(MatrixIO, TextBlockFileRefusesBadBlocks) {
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
-    TempFile file(text);
+    TScratchFile file(text);
     auto m = Untouched();
     const Snapshot before(*m);
     EXPECT_FALSE(m->LoadFromFile(file.Path, true));
@@ -535,7 +537,7 @@ TEST(MatrixIO, StoreOnFileReportsWriteErrors) {
 }
 
 TEST(MatrixIO, AutoDetectReadsAPlainTable) {
-  TempFile file(
+  TScratchFile file(
       "# values of a run, no digit here\r\n"
       "1 2 3\r\n"
       "4.5   nan\r\n"

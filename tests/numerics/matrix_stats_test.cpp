@@ -32,7 +32,7 @@ const TDouble2DArray kData = {{2.5, -1.25, 3.75, 0.5, 8.0, 4.25},
                               {4.0, -0.5, 2.25, 5.75, 1.0, 6.5}};
 
 // One range of kData and its statistics over the cells, columns outer. v = the cells:
-// sum, min, max, mean, var(ddof=1); the documented skewness/kurtosis (Σd³/n)/s³, (Σd⁴/n)/s⁴ - 3
+// sum, min, max, mean, var(ddof=1); the skewness/kurtosis (Σd³/n)/s³, (Σd⁴/n)/s⁴ - 3
 // with the sample sd s; scipy.stats.skew/kurtosis(bias=False); np.percentile(method='weibull')
 // for the quartiles; np.percentile(method='nearest') (rank round((n-1)p/100), halves to even).
 struct TRangeCase {

@@ -10,6 +10,7 @@
 
 #include "numerics/vector.h"
 #include "platform/random.h"
+#include "tests/support/zlib_crc.h"
 
 namespace zeb {
 namespace {
@@ -299,12 +300,15 @@ TEST(MatrixTest, VectorRowsAndColumns) {
 }
 
 TEST(MatrixTest, FingerprintMatchesPerByteCrc32) {
-  // zlib.crc32 of the byte planes buf[j::8] of the cells, columns outer.
-  auto m = FromColumns({{2.5, -1.25, 3.75, 0.5, 8.0, 4.25},
-                        {1.5, 2.0, -3.5, 6.25, 0.75, 5.5},
-                        {9.0, 7.5, 1.25, -2.0, 3.0, 0.25},
-                        {4.0, -0.5, 2.25, 5.75, 1.0, 6.5}});
-  EXPECT_EQ(m->CRCofData(), "A3C1CA20A3C1CA20A3C1CA20A3C1CA20A3C1CA20A3C1CA2056E488A81113E828");
+  const TDouble2DArray columns = {{2.5, -1.25, 3.75, 0.5, 8.0, 4.25},
+                                  {1.5, 2.0, -3.5, 6.25, 0.75, 5.5},
+                                  {9.0, 7.5, 1.25, -2.0, 3.0, 0.25},
+                                  {4.0, -0.5, 2.25, 5.75, 1.0, 6.5}};
+  auto m = FromColumns(columns);
+  std::vector<double> columnsOuter;
+  for (const auto& column : columns)
+    columnsOuter.insert(columnsOuter.end(), column.begin(), column.end());
+  EXPECT_EQ(m->CRCofData(), test_support::BytePlaneCrcs(columnsOuter));
   const std::string before = m->CRCofData();
   m->Transpose();  // same cells, other order
   EXPECT_NE(m->CRCofData(), before);

@@ -8,17 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "core/streams_test_util.h"
 #include "numerics/openarrays.h"
 #include "platform/bitmap.h"
 #include "platform/clipboard.h"
-#include "platform/image_test_util.h"
 #include "platform/stream.h"
+#include "tests/support/image_readers.h"
+#include "tests/support/scratch.h"
+#include "tests/support/zlib_crc.h"
 
 namespace zeb {
 namespace {
 
-using testing_util::TempFile;
+using test_support::TScratchDir;
+using test_support::TScratchFile;
 
 constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
@@ -118,7 +120,7 @@ void ForEachSample(F&& Check) {
   }
 }
 
-// The overload sets are exactly the documented ones.
+// Each routine takes exactly the array types listed here and no others.
 template <class A>
 constexpr bool kStorable = requires(const A& a) {
   StoreArray(std::string(), a, std::string());
@@ -156,7 +158,7 @@ TYPED_TEST_SUITE(TextRoundTrip, TextTypes);
 
 TYPED_TEST(TextRoundTrip, EveryShapeValueAndCommentComesBack) {
   ForEachSample<TypeParam>([](const TypeParam& stored, const std::string& comment) {
-    TempFile file;
+    TScratchFile file;
     ASSERT_EQ(StoreArray(file.Path, stored, comment), 0);
     TypeParam loaded;
     std::string loadedComment = "old";
@@ -168,7 +170,7 @@ TYPED_TEST(TextRoundTrip, EveryShapeValueAndCommentComesBack) {
 
 TEST(TextForm, LayoutOfA2DArrayIsItsPicture) {
   const TInt2DArray a = {{1, 2}, {-3, 4}, {5, kIntMin}};  // 3 columns, 2 rows
-  TempFile file;
+  TScratchFile file;
   ASSERT_EQ(StoreArray(file.Path, a, "two rows"), 0);
   EXPECT_EQ(file.Read(),
             "ZEB-ARRAY 1\r\ncells integer\r\nextents 3 2\r\ncomment two rows\r\n"
@@ -182,7 +184,7 @@ TEST(TextForm, FourDimensionalSlicesWithAndWithoutHeaders) {
     for (int k = 0; k < 2; ++k)
       for (int t = 0; t < 2; ++t) a[x][0][k][t] = 1000 * x + 10 * k + t + 0.5;
   const std::string head = "ZEB-ARRAY 1\r\ncells double\r\nextents 2 1 2 2\r\ncomment\r\n";
-  TempFile labelled, plain;
+  TScratchFile labelled, plain;
   ASSERT_EQ(StoreArray(labelled.Path, a, ""), 0);
   ASSERT_EQ(StoreArray(plain.Path, a, false, ""), 0);
   EXPECT_EQ(labelled.Read(), head +
@@ -195,7 +197,7 @@ TEST(TextForm, FourDimensionalSlicesWithAndWithoutHeaders) {
 TEST(TextForm, SliceHeadersAreOptionalOnReading) {
   const TInt3DArray a = Filled<TInt3DArray>({2, 3, 2});
   for (const bool headers : {true, false}) {
-    TempFile file;
+    TScratchFile file;
     ASSERT_EQ(StoreArray(file.Path, a, headers, "c"), 0);
     TInt3DArray loaded;
     std::string comment;
@@ -217,7 +219,7 @@ void PrintTo(const TTextDamage& damage, std::ostream* out) {
 class TextLoaderRefuses : public ::testing::TestWithParam<TTextDamage> {};
 
 TEST_P(TextLoaderRefuses, AndLeavesTheOutputsUnchanged) {
-  TempFile file(GetParam().Text);
+  TScratchFile file(GetParam().Text);
   TInt2DArray a = {{7}};
   std::string comment = "keep";
   EXPECT_EQ(LoadArray(file.Path, a, comment), GetParam().Expected);
@@ -253,7 +255,7 @@ TEST(TextForm, DoublesOutOfRangeAndBadSliceHeadersAreDamage) {
   const std::string head = "ZEB-ARRAY 1\ncells double\nextents 1 1 2\ncomment\n";
   for (const std::string body : {"1e400\n2\nend\n", "slice 1\n1\nslice 0\n2\nend\n",
                                  "nan(0x0)\n2\nend\n", "nan(0x10000000000000)\n1\nend\n"}) {
-    TempFile file(head + body);
+    TScratchFile file(head + body);
     TDouble3DArray a;
     std::string comment;
     EXPECT_EQ(LoadArray(file.Path, a, comment), -4) << body;
@@ -263,12 +265,12 @@ TEST(TextForm, DoublesOutOfRangeAndBadSliceHeadersAreDamage) {
 
 TEST(TextForm, EveryTruncationIsRefused) {
   const TDouble2DArray a = Filled<TDouble2DArray>({3, 4});
-  TempFile whole;
+  TScratchFile whole;
   ASSERT_EQ(StoreArray(whole.Path, a, "cut"), 0);
   const std::string text = whole.Read();
   // Only the line end after "end" may be lost.
   for (size_t length = 0; length + 2 < text.size(); ++length) {
-    TempFile file(text.substr(0, length));
+    TScratchFile file(text.substr(0, length));
     TDouble2DArray loaded = {{1.0}};
     std::string comment;
     EXPECT_LT(LoadArray(file.Path, loaded, comment), -2) << length;
@@ -290,7 +292,7 @@ TYPED_TEST(BinaryRoundTrip, EveryShapeValueAndCommentComesBackWithItsHeader) {
                            ? ArrayFileDoubleCells
                            : ArrayFileIntegerCells;
   ForEachSample<TypeParam>([&](const TypeParam& stored, const std::string& comment) {
-    TempFile file;
+    TScratchFile file;
     ASSERT_EQ(SaveBinaryArray(file.Path, stored, comment), 0);
     TypeParam loaded;
     std::string loadedComment;
@@ -313,7 +315,7 @@ TYPED_TEST(BinaryRoundTrip, EveryShapeValueAndCommentComesBackWithItsHeader) {
 }
 
 TEST(BinaryForm, HeaderLayoutAndChecksum) {
-  TempFile file;
+  TScratchFile file;
   ASSERT_EQ(SaveBinaryArray(file.Path, TInt2DArray{{1, 2, 3}, {4, 5, 6}}, "ab"), 0);
   const std::string bytes = file.Read();
   ASSERT_EQ(bytes.size(), 36u + 2u + 6u * 4u);
@@ -322,13 +324,7 @@ TEST(BinaryForm, HeaderLayoutAndChecksum) {
             std::string("\x02\0\0\0\x03\0\0\0\0\0\0\0\0\0\0\0\x02\0\0\0", 20));
   EXPECT_EQ(bytes.substr(36, 6), std::string("ab\x01\0\0\0", 6));
   // The checksum is the CRC-32 of everything but its own field.
-  std::string covered = bytes.substr(0, 32) + bytes.substr(36);
-  uint32_t crc = 0xFFFFFFFF;
-  for (const char c : covered) {
-    crc ^= static_cast<uint8_t>(c);
-    for (int i = 0; i < 8; ++i) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  crc = ~crc;
+  const uint32_t crc = test_support::ZlibCrc32(bytes.substr(0, 32) + bytes.substr(36));
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(static_cast<uint8_t>(bytes[32 + i]), static_cast<uint8_t>(crc >> (8 * i)));
   }
@@ -336,7 +332,7 @@ TEST(BinaryForm, HeaderLayoutAndChecksum) {
 
 TEST(BinaryForm, ConvertCellsAcceptsTheOtherElementTypeOnlyWhenExact) {
   const TInt2DArray ints = {{kIntMin, 0}, {kIntMax, -5}};
-  TempFile intFile;
+  TScratchFile intFile;
   ASSERT_EQ(SaveBinaryArray(intFile.Path, ints, "i"), 0);
   TDouble2DArray doubles;
   std::string comment;
@@ -351,7 +347,7 @@ TEST(BinaryForm, ConvertCellsAcceptsTheOtherElementTypeOnlyWhenExact) {
   for (const TCase c : {TCase{-0.0, true}, TCase{-2147483648.0, true}, TCase{2147483647.0, true},
                         TCase{2147483648.0, false}, TCase{0.5, false}, TCase{kInf, false},
                         TCase{std::nan(""), false}}) {
-    TempFile file;
+    TScratchFile file;
     ASSERT_EQ(SaveBinaryArray(file.Path, TDouble2DArray{{1.0, c.Value}}, "d"), 0);
     TInt2DArray loaded = {{3}};
     comment = "keep";
@@ -363,7 +359,7 @@ TEST(BinaryForm, ConvertCellsAcceptsTheOtherElementTypeOnlyWhenExact) {
 }
 
 TEST(BinaryForm, RankMismatchMissingFileAndForeignFiles) {
-  TempFile file;
+  TScratchFile file;
   ASSERT_EQ(SaveBinaryArray(file.Path, Filled<TDouble3DArray>({2, 2, 2}), "3d"), 0);
   TDouble2DArray a2;
   TDouble4DArray a4;
@@ -374,7 +370,7 @@ TEST(BinaryForm, RankMismatchMissingFileAndForeignFiles) {
   int d1, d2, d3, d4, code;
   EXPECT_EQ(ReadBinaryArrayHeader("/nonexistent/array.bin", d1, d2, d3, d4, comment, code), -1);
   // A text-form file is not a binary-form file, nor the other way round.
-  TempFile text;
+  TScratchFile text;
   ASSERT_EQ(StoreArray(text.Path, Filled<TDouble2DArray>({2, 2}), "t"), 0);
   EXPECT_EQ(LoadBinaryArray(text.Path, a2, comment, false), -3);
   EXPECT_EQ(ReadBinaryArrayHeader(text.Path, d1, d2, d3, d4, comment, code), -3);
@@ -384,11 +380,11 @@ TEST(BinaryForm, RankMismatchMissingFileAndForeignFiles) {
 // Every truncation and every changed byte of a binary file is detected, and nothing is
 // assigned: a changed signature or version gives -3, everything else -4.
 TEST(BinaryForm, EveryTruncationAndEveryChangedByteIsRefused) {
-  TempFile whole;
+  TScratchFile whole;
   ASSERT_EQ(SaveBinaryArray(whole.Path, Filled<TDouble2DArray>({3, 2}), "crc"), 0);
   const std::string bytes = whole.Read();
   const auto expectRefused = [](const std::string& content, int expected, size_t at) {
-    TempFile file(content);
+    TScratchFile file(content);
     TDouble2DArray a = {{1.0}};
     std::string comment = "keep";
     int d[4] = {5, 5, 5, 5}, code = 5;
@@ -411,7 +407,7 @@ TEST(BinaryForm, EveryTruncationAndEveryChangedByteIsRefused) {
 }
 
 TEST(BinaryForm, ClaimedExtentsBeyondTheFileAreRefusedBeforeAllocating) {
-  TempFile good;
+  TScratchFile good;
   ASSERT_EQ(SaveBinaryArray(good.Path, TDouble2DArray{{1.0}}, ""), 0);
   std::string bytes = good.Read();
   for (const uint32_t extent : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
@@ -419,7 +415,7 @@ TEST(BinaryForm, ClaimedExtentsBeyondTheFileAreRefusedBeforeAllocating) {
       bytes[12 + i] = static_cast<char>(extent >> (8 * i));
       bytes[16 + i] = static_cast<char>(extent >> (8 * i));
     }
-    TempFile file(bytes);
+    TScratchFile file(bytes);
     TDouble2DArray a;
     std::string comment;
     int d1, d2, d3, d4, code;
@@ -434,15 +430,15 @@ TEST(BinaryForm, ClaimedExtentsBeyondTheFileAreRefusedBeforeAllocating) {
 TEST(ArrayFileWriters, RefuseRaggedArraysAndReportUnwritableFiles) {
   const TDouble2DArray ragged = {{1, 2}, {3}};
   const TInt4DArray ragged4 = {{{{1}}}, {{{1, 2}}}};
-  TempFile file;
-  std::filesystem::remove(file.Path);
-  EXPECT_EQ(StoreArray(file.Path, ragged, "r"), -2);
-  EXPECT_EQ(StoreArray(file.Path, ragged4, true, "r"), -2);
-  EXPECT_EQ(SaveBinaryArray(file.Path, ragged, "r"), -2);
-  EXPECT_FALSE(std::filesystem::exists(file.Path));
+  const TScratchDir dir;
+  const std::string path = dir.PathOf("ragged");
+  EXPECT_EQ(StoreArray(path, ragged, "r"), -2);
+  EXPECT_EQ(StoreArray(path, ragged4, true, "r"), -2);
+  EXPECT_EQ(SaveBinaryArray(path, ragged, "r"), -2);
+  EXPECT_FALSE(std::filesystem::exists(path));
   // An empty array whose sub-arrays could not be read back within the loaders' limit.
-  EXPECT_EQ(SaveBinaryArray(file.Path, TDouble2DArray((1u << 20) + 1), ""), -2);
-  EXPECT_EQ(StoreArray(file.Path, TDouble2DArray(1u << 20), ""), 0);
+  EXPECT_EQ(SaveBinaryArray(path, TDouble2DArray((1u << 20) + 1), ""), -2);
+  EXPECT_EQ(StoreArray(path, TDouble2DArray(1u << 20), ""), 0);
 
   EXPECT_EQ(StoreArray("/nonexistent/a.txt", TIntArray{1}, ""), -1);
   EXPECT_EQ(SaveBinaryArray("/nonexistent/a.bin", TInt2DArray{{1}}, ""), -1);
@@ -459,7 +455,7 @@ const TInt2DArray kPicture = {{0x0000FF, 0x00FF00},
                               {static_cast<int32_t>(SystemColorBase + sciButtonFace), 0x123456},
                               {0x7F00FF00, 0xFFFFFF}};
 
-void ExpectPictureOf(const testing_util::TDecodedImage& image, int m) {
+void ExpectPictureOf(const test_support::TDecodedImage& image, int m) {
   ASSERT_EQ(image.Width, 3 * m);
   ASSERT_EQ(image.Height, 2 * m);
   for (int py = 0; py < image.Height; ++py) {
@@ -471,27 +467,25 @@ void ExpectPictureOf(const testing_util::TDecodedImage& image, int m) {
 }
 
 TEST(SaveArrayAsImg, WritesBmpAndPngPixelExact) {
+  const TScratchDir dir;
   for (const int m : {1, 3, 10}) {
-    TempFile bmp, png;
-    const std::string bmpName = bmp.Path + ".bmp", pngName = png.Path + ".PNG";
+    const std::string bmpName = dir.PathOf(std::to_string(m) + ".bmp");
+    const std::string pngName = dir.PathOf(std::to_string(m) + ".PNG");
     ASSERT_EQ(SaveArrayAsImg(bmpName, kPicture, m), 0);
     ASSERT_EQ(SaveArrayAsImg(pngName, kPicture, m), 0);
-    const auto fromBmp = testing_util::ReadBmp(bmpName);
-    const auto fromPng = testing_util::ReadPng(pngName);
+    const auto fromBmp = test_support::ReadBmp(bmpName);
+    const auto fromPng = test_support::ReadPng(pngName);
     ASSERT_TRUE(fromBmp && fromPng);
     ExpectPictureOf(*fromBmp, m);
     ExpectPictureOf(*fromPng, m);
-    std::filesystem::remove(bmpName);
-    std::filesystem::remove(pngName);
   }
 }
 
 TEST(SaveArrayAsImg, WritesJpegAndPutsTheEmptyNameOnTheClipboard) {
-  TempFile jpg;
-  const std::string name = jpg.Path + ".jpg";
+  const TScratchDir dir;
+  const std::string name = dir.PathOf("picture.jpg");
   ASSERT_EQ(SaveArrayAsImg(name, kPicture, 4), 0);
-  const auto image = testing_util::ReadJpeg(name);
-  std::filesystem::remove(name);
+  const auto image = test_support::ReadJpeg(name);
   ASSERT_TRUE(image);
   EXPECT_EQ(image->Width, 12);
   EXPECT_EQ(image->Height, 8);
@@ -523,10 +517,9 @@ TEST(SaveArrayAsImg, StatusCodesAndNothingWrittenOnError) {
       {".txt", &kPicture, 0, -2}, {".bmp", &ragged, 1, -2},    {".bmp", &empty, 1, -3},
       {".png", &noRows, 1, -3},   {nullptr, &empty, 1, -3},
   };
+  const TScratchDir dir;
   for (const TCase& c : cases) {
-    TempFile file;
-    std::filesystem::remove(file.Path);
-    const std::string name = c.Suffix ? file.Path + c.Suffix : "";
+    const std::string name = c.Suffix ? dir.PathOf(std::to_string(&c - cases) + c.Suffix) : "";
     Clipboard().SetAsText("unchanged");
     EXPECT_EQ(SaveArrayAsImg(name, *c.Array, c.Magnification), c.Expected) << name;
     if (!name.empty()) {

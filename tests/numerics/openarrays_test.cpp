@@ -25,7 +25,7 @@ const double kInf = std::numeric_limits<double>::infinity();
 const TInt2DArray kRagged = {{1, 2, 3}, {4, 5}};
 const TDouble2DArray kRaggedD = {{1, 2, 3}, {4, 5}};
 
-// The constraints admit the documented overload sets and no others.
+// The constraints admit exactly the overload sets below and no others.
 template <class S, class D>
 concept CanClone = requires(const S& s, D& d) {
   CloneArray(s, d);

@@ -1,7 +1,8 @@
 // TVector and TIntVector. Reference values: numpy 1.24 (var ddof=1, percentile, corrcoef,
 // correlate, trapz over np.interp samples), scipy 1.10 (skew, kurtosis, gmean, hmean, mode),
-// zlib.crc32 over the byte planes, and byte images built with Python's struct (the 10-byte
-// extended images assembled from frexp), all computed with Debian's python3 and stored here.
+// and byte images built with Python's struct (the 10-byte extended images assembled from frexp),
+// all computed with Debian's python3 and stored here; fingerprints against zlib's crc32 over the
+// byte planes, computed in the test.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,16 +15,18 @@
 
 #include "core/filesys.h"
 #include "core/streams.h"
-#include "core/streams_test_util.h"
 #include "numerics/vector.h"
 #include "platform/random.h"
+#include "tests/support/memory_stream.h"
+#include "tests/support/scratch.h"
+#include "tests/support/zlib_crc.h"
 
 namespace zeb {
 namespace {
 
-using testing_util::Content;
-using testing_util::Fill;
-using testing_util::TempFile;
+using test_support::Content;
+using test_support::Fill;
+using test_support::TScratchFile;
 
 const std::vector<double> kSample = {2.5, -1.25, 7.0, 3.5, 0.5, 12.0, 3.5, -4.0, 6.25};
 
@@ -519,13 +522,15 @@ TEST(Vector, HistogramCountsEveryValue) {
 // ---------------------------------------------------------------------------------------------
 
 TEST(Vector, CRCofDataIsCRC32OfTheBytePlanes) {
-  auto v = MakeVector({1.5, -2.25, 3e100, 0.0});
-  EXPECT_EQ(v->CRCofData(), "1DF63024C9B70FFB1C679E870D58FBAC31EA1494DA3A9935491C3BBFC67439FB");
+  const std::vector<double> values = {1.5, -2.25, 3e100, 0.0};
+  auto v = MakeVector(values);
+  EXPECT_EQ(v->CRCofData(), test_support::BytePlaneCrcs(values));
   auto same = MakeVector({1.5, -2.25, 3e100, 0.0});
   EXPECT_EQ(same->CRCofData(), v->CRCofData());
   same->SetVal(3, std::nextafter(3e100, 0.0));  // one bit less
   EXPECT_NE(same->CRCofData(), v->CRCofData());
-  EXPECT_EQ(MakeIntVector({1, -1, 70000, 0})->CRCofData(), "085FF562CC05C8E186C7DAB09FDCEBF1");
+  const std::vector<int32_t> ints = {1, -1, 70000, 0};
+  EXPECT_EQ(MakeIntVector(ints)->CRCofData(), test_support::BytePlaneCrcs(ints));
 }
 
 TEST(Vector, StreamImagesMatchStruct) {
@@ -619,7 +624,7 @@ TEST(Vector, StreamClaimsBeyondTheDataAreRefused) {
 TEST(Vector, TextFileRoundTrips) {
   const std::vector<double> values = {1.5, -2.25e-7, 123456.789, 0, -1e200};
   auto v = MakeVector(values);
-  TempFile file;
+  TScratchFile file;
   ASSERT_TRUE(v->StoreOnFile(0, 0, -2, file.Path));
   TVector back(nullptr);
   ASSERT_TRUE(back.LoadFromFile(file.Path, true));
@@ -644,25 +649,25 @@ TEST(Vector, TextFileRoundTrips) {
 }
 
 TEST(Vector, TextFileReadingIsTolerantButChecked) {
-  TempFile partial("2 4\r\n  7.5 \n oops\r8\n");
+  TScratchFile partial("2 4\r\n  7.5 \n oops\r8\n");
   auto v = MakeVector({1, 1, 1, 1, 1});
   ASSERT_TRUE(v->LoadFromFile(partial.Path, false));
   EXPECT_EQ(ValuesOf(*v), (std::vector<double>{1, 7.5, 1, 8, 1}));
 
-  TempFile huge("1 1000000000\r\n1\r\n2\r\n3\r\n");  // 30 bytes
+  TScratchFile huge("1 1000000000\r\n1\r\n2\r\n3\r\n");  // 30 bytes
   EXPECT_FALSE(v->LoadFromFile(huge.Path, true));
   EXPECT_EQ(v->NrOfElem(), 5);
-  TempFile far("2000000000 2000000000\r\n5\r\n");
+  TScratchFile far("2000000000 2000000000\r\n5\r\n");
   EXPECT_FALSE(v->LoadFromFile(far.Path, true));
-  TempFile bad("x y\r\n1\r\n");
+  TScratchFile bad("x y\r\n1\r\n");
   EXPECT_FALSE(v->LoadFromFile(bad.Path, true));
-  TempFile beyond("1 9\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n");
+  TScratchFile beyond("1 9\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n");
   EXPECT_FALSE(v->LoadFromFile(beyond.Path, false));  // 5 elements < last index 9
   EXPECT_EQ(v->Elem(1), 1);
 }
 
 TEST(Vector, AutoDetectReadsPlainLists) {
-  TempFile list("3.5  -1\r\n\r\nnote without digits\r\n2e3\tx 7\r\n");
+  TScratchFile list("3.5  -1\r\n\r\nnote without digits\r\n2e3\tx 7\r\n");
   TVector v(nullptr);
   ASSERT_TRUE(v.LoadFromFile(list.Path, true, true));
   // Two lines hold digits: two elements, filled from the first two numbers.
@@ -676,7 +681,7 @@ TEST(Vector, AutoDetectReadsPlainLists) {
 
 TEST(Vector, ASCRoundTripsAndErrors) {
   auto v = MakeVector({1.25, -3.5, 100});
-  TempFile file;
+  TScratchFile file;
   ASSERT_EQ(v->ExportAsASC(file.Path, 3, ""), 0);
   const std::string text = file.Read();
   EXPECT_EQ(text.substr(0, text.find('\r')), "Exported by ZEB TVector component: " + file.Path);
@@ -693,21 +698,21 @@ TEST(Vector, ASCRoundTripsAndErrors) {
   EXPECT_EQ(comment, "two lines");
   EXPECT_EQ(ValuesOf(iback), ValuesOf(*iv));
 
-  TempFile flagged(
+  TScratchFile flagged(
       "c\r\n1\r\n3\r\nTRUE TRUE TRUE FALSE\r\n\"x\"\r\n1 \"a\" 2.6\r\n2 \"b\" NAN\r\n3 \"c\" "
       "-1.5\r\n");
   ASSERT_EQ(iback.ImportASC(flagged.Path, comment), 0);
   EXPECT_EQ(ValuesOf(iback), (std::vector<int32_t>{3, 0, -2}));  // rounded, halves to even
-  TempFile shortBody("c\r\n1\r\n4\r\nFALSE FALSE FALSE\r\n1\r\n2\r\n");
+  TScratchFile shortBody("c\r\n1\r\n4\r\nFALSE FALSE FALSE\r\n1\r\n2\r\n");
   ASSERT_EQ(back.ImportASC(shortBody.Path, comment), 0);
   EXPECT_EQ(ValuesOf(back), (std::vector<double>{1, 2}));
-  TempFile twoColumns("c\r\n2\r\n1\r\nFALSE FALSE FALSE\r\n1 2\r\n");
+  TScratchFile twoColumns("c\r\n2\r\n1\r\nFALSE FALSE FALSE\r\n1 2\r\n");
   EXPECT_EQ(back.ImportASC(twoColumns.Path, comment), ascUnsuitable);
-  TempFile badValue("c\r\n1\r\n2\r\nFALSE FALSE FALSE\r\n1\r\nabc\r\n");
+  TScratchFile badValue("c\r\n1\r\n2\r\nFALSE FALSE FALSE\r\n1\r\nabc\r\n");
   EXPECT_EQ(back.ImportASC(badValue.Path, comment), ascBadValue);
-  TempFile tooBig("c\r\n1\r\n2\r\nFALSE FALSE FALSE\r\n1\r\n3e9\r\n");
+  TScratchFile tooBig("c\r\n1\r\n2\r\nFALSE FALSE FALSE\r\n1\r\n3e9\r\n");
   EXPECT_EQ(iback.ImportASC(tooBig.Path, comment), ascBadValue);
-  TempFile claims("c\r\n1\r\n999999999\r\nFALSE FALSE FALSE\r\n1\r\n");
+  TScratchFile claims("c\r\n1\r\n999999999\r\nFALSE FALSE FALSE\r\n1\r\n");
   EXPECT_EQ(back.ImportASC(claims.Path, comment), ascCountsExceedData);
   EXPECT_EQ(back.ImportASC(file.Path + ".missing", comment), ascFileNotFound);
   EXPECT_EQ(v->ExportAsASC("/nonexistent-dir/x.asc", 3, ""), -1);

@@ -8,16 +8,16 @@
 #include <optional>
 #include <string>
 
-#include "core/streams_test_util.h"
 #include "platform/exceptions.h"
-#include "platform/image_test_util.h"
 #include "platform/stream.h"
+#include "tests/support/image_readers.h"
+#include "tests/support/scratch.h"
 
 namespace zeb {
 namespace {
 
-using testing_util::TDecodedImage;
-using testing_util::TempFile;
+using test_support::TDecodedImage;
+using test_support::TScratchFile;
 
 constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kWhite = 0xFFFFFF;
 
@@ -60,7 +60,7 @@ class BitmapFiles : public ::testing::TestWithParam<TFileCase> {};
 TEST_P(BitmapFiles, ReadBackAsDrawn) {
   const TFileCase& c = GetParam();
   const TBitmap32 bitmap = Sample();
-  TempFile file;
+  TScratchFile file;
   c.Save(bitmap, file.Path);
   const auto image = c.Read(file.Path);
   ASSERT_TRUE(image.has_value());
@@ -80,7 +80,7 @@ TEST_P(BitmapFiles, ReadBackAsDrawn) {
 
 TEST_P(BitmapFiles, EmptyBitmapAndUnwritableFileRaise) {
   const TFileCase& c = GetParam();
-  TempFile file;
+  TScratchFile file;
   EXPECT_THROW(c.Save(TBitmap32(), file.Path), EInOutError);
   EXPECT_THROW(c.Save(TBitmap32(0, 4), file.Path), EInOutError);
   EXPECT_THROW(c.Save(Sample(), "/nonexistent-folder/picture"), EFCreateError);
@@ -90,12 +90,12 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, BitmapFiles,
     ::testing::Values(
         TFileCase{"BMP", [](const TBitmap32& b, const std::string& p) { b.SaveToBMPFile(p); },
-                  testing_util::ReadBmp, 0},
+                  test_support::ReadBmp, 0},
         TFileCase{"PNG", [](const TBitmap32& b, const std::string& p) { b.SaveToPNGFile(p); },
-                  testing_util::ReadPng, 0},
+                  test_support::ReadPng, 0},
         TFileCase{"JPEG",
                   [](const TBitmap32& b, const std::string& p) { b.SaveToJPEGFile(p, 100); },
-                  testing_util::ReadJpeg, 40}),
+                  test_support::ReadJpeg, 40}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(TBitmap32, BmpRowsArePaddedForEveryWidth) {
@@ -103,9 +103,9 @@ TEST(TBitmap32, BmpRowsArePaddedForEveryWidth) {
   for (int width = 1; width <= 4; ++width) {
     TBitmap32 bitmap(width, 2, kGreen);
     bitmap.SetPixel(width - 1, 1, kBlue);
-    TempFile file;
+    TScratchFile file;
     bitmap.SaveToBMPFile(file.Path);
-    const auto image = testing_util::ReadBmp(file.Path);
+    const auto image = test_support::ReadBmp(file.Path);
     ASSERT_TRUE(image.has_value()) << width;
     EXPECT_EQ(image->Pixels, bitmap.Pixels()) << width;
   }
@@ -115,7 +115,7 @@ TEST(TBitmap32, RefusesImpossibleSizes) {
   EXPECT_THROW(TBitmap32(-1, 3), EOutOfMemory);
   EXPECT_THROW(TBitmap32(3, -1), EOutOfMemory);
   const TBitmap32 wide(70000, 1);
-  TempFile file;
+  TScratchFile file;
   EXPECT_THROW(wide.SaveToJPEGFile(file.Path), EInOutError);
 }
 

@@ -5,7 +5,7 @@
 namespace zeb {
 namespace {
 
-// The generator is the documented 32-bit LCG; its outputs follow from the recurrence alone.
+// The generator is a 32-bit linear congruential one; its outputs follow from the recurrence alone.
 TEST(PlatformRandom, FollowsTheLinearCongruentialRecurrence) {
   SetRandSeed(1);
   uint32_t state = 1;

@@ -3,45 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/textfile.h"
+#include "tests/support/scratch.h"
 
 namespace zeb {
 namespace {
-
-namespace fs = std::filesystem;
 
 using Bytes = std::vector<uint8_t>;
 
 // A fresh directory per test, removed afterwards.
 class PlatformFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zeb_platform_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    FDir = pattern;
-  }
-  void TearDown() override { fs::remove_all(FDir); }
-
-  std::string PathOf(const std::string& name) const { return (FDir / name).string(); }
-
-  std::string ReadAll(const std::string& path) const {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string PathOf(const std::string& name) const { return FDir.PathOf(name); }
+  std::string ReadAll(const std::string& path) const { return test_support::ReadFileBytes(path); }
   void WriteAll(const std::string& path, const std::string& bytes) const {
-    std::ofstream(path, std::ios::binary) << bytes;
+    test_support::WriteFileBytes(path, bytes);
   }
 
-  fs::path FDir;
+  const test_support::TScratchDir FDir;
 };
 
 Bytes RandomBytes(size_t count, uint32_t seed) {
@@ -211,7 +195,7 @@ TEST_F(PlatformFiles, FileStreamErrorsNameTheFile) {
   const std::string badDir = PathOf("no/such/dir.bin");
   EXPECT_THROW(TFileStream(badDir, fmCreate), EFCreateError);
   EXPECT_NE(MessageOf([&] { TFileStream(badDir, fmCreate); }).find(badDir), std::string::npos);
-  EXPECT_THROW(TFileStream(FDir.string(), fmOpenRead), EFOpenError);  // a directory
+  EXPECT_THROW(TFileStream(FDir.Path, fmOpenRead), EFOpenError);  // a directory
 
   WriteAll(PathOf("ro.bin"), "abc");
   TFileStream readOnly(PathOf("ro.bin"), fmOpenRead);
@@ -284,7 +268,7 @@ TEST_F(PlatformFiles, TextFileErrors) {
   EXPECT_THROW(file.Write("x"), EInOutError);  // open for input
   EXPECT_TRUE(file.Eof());
 
-  TTextFile directory(FDir.string());
+  TTextFile directory(FDir.Path);
   EXPECT_THROW(directory.Reset(), EInOutError);
   EXPECT_THROW(TTextFile(PathOf("no/dir.txt")).Rewrite(), EInOutError);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/stream.h"
+#include "tests/support/scratch.h"
 
 namespace zeb {
 namespace {
@@ -245,7 +246,8 @@ TEST(PlatformStringList, AssignCopiesItemsObjectsAndSettings) {
 }
 
 TEST(PlatformStringList, FilesAndStreamsHoldCrLfText) {
-  const std::string path = ::testing::TempDir() + "zeb_stringlist_test.txt";
+  const test_support::TScratchDir dir;
+  const std::string path = dir.PathOf("list.txt");
   TStringList list;
   Fill(list, {"first", "", "third"});
   list.SaveToFile(path);

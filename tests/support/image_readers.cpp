@@ -1,6 +1,4 @@
-// Independent readers of the picture files the platform writes, for tests: PNG through libpng's
-// simplified reading interface, JPEG through libjpeg, BMP parsed here field by field.
-#pragma once
+#include "tests/support/image_readers.h"
 
 #include <png.h>
 
@@ -10,43 +8,21 @@
 #include <jpeglib.h>
 
 #include <csetjmp>
-#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
-namespace zeb::testing_util {
+namespace zeb::test_support {
+namespace {
 
-// A decoded picture, pixels 0x00BBGGRR, rows top to bottom.
-struct TDecodedImage {
-  int Width = 0;
-  int Height = 0;
-  std::vector<uint32_t> Pixels;
-
-  uint32_t At(int x, int y) const { return Pixels[static_cast<size_t>(y * Width + x)]; }
-};
-
-inline uint32_t PackRGB(const uint8_t* rgb) {
+uint32_t PackRGB(const uint8_t* rgb) {
   return rgb[0] | static_cast<uint32_t>(rgb[1]) << 8 | static_cast<uint32_t>(rgb[2]) << 16;
 }
 
-inline TDecodedImage FromRGB(int Width, int Height, const std::vector<uint8_t>& Rgb) {
+TDecodedImage FromRGB(int Width, int Height, const std::vector<uint8_t>& Rgb) {
   TDecodedImage image{Width, Height, {}};
   for (size_t i = 0; i + 2 < Rgb.size(); i += 3) image.Pixels.push_back(PackRGB(&Rgb[i]));
   return image;
-}
-
-inline std::optional<TDecodedImage> ReadPng(const std::string& Path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, Path.c_str())) return std::nullopt;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return std::nullopt;
-  return FromRGB(static_cast<int>(image.width), static_cast<int>(image.height), rgb);
 }
 
 struct TJpegReadError {
@@ -54,7 +30,7 @@ struct TJpegReadError {
   std::jmp_buf Jump;
 };
 
-inline bool DecodeJpeg(std::FILE* File, int& Width, int& Height, std::vector<uint8_t>& Rgb) {
+bool DecodeJpeg(std::FILE* File, int& Width, int& Height, std::vector<uint8_t>& Rgb) {
   jpeg_decompress_struct cinfo;
   TJpegReadError error;
   cinfo.err = jpeg_std_error(&error.Manager);
@@ -82,7 +58,19 @@ inline bool DecodeJpeg(std::FILE* File, int& Width, int& Height, std::vector<uin
   return true;
 }
 
-inline std::optional<TDecodedImage> ReadJpeg(const std::string& Path) {
+}  // namespace
+
+std::optional<TDecodedImage> ReadPng(const std::string& Path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, Path.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return std::nullopt;
+  return FromRGB(static_cast<int>(image.width), static_cast<int>(image.height), rgb);
+}
+
+std::optional<TDecodedImage> ReadJpeg(const std::string& Path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(Path.c_str(), "rb"),
                                                        &std::fclose);
   if (!file) return std::nullopt;
@@ -92,9 +80,7 @@ inline std::optional<TDecodedImage> ReadJpeg(const std::string& Path) {
   return FromRGB(width, height, rgb);
 }
 
-// An uncompressed 24-bit BMP with a 40-byte information header, bottom-up or top-down; every
-// size field is checked against the file.
-inline std::optional<TDecodedImage> ReadBmp(const std::string& Path) {
+std::optional<TDecodedImage> ReadBmp(const std::string& Path) {
   std::ifstream in(Path, std::ios::binary);
   const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
@@ -127,4 +113,4 @@ inline std::optional<TDecodedImage> ReadBmp(const std::string& Path) {
   return image;
 }
 
-}  // namespace zeb::testing_util
+}  // namespace zeb::test_support
