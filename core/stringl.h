@@ -79,9 +79,10 @@ std::string BoolToStr(bool b, int Mode);
 std::string BinString(bool b, std::string_view TrueText, std::string_view FalseText);
 TTriState StrToTriState(std::string_view s);
 std::string TriStateToStr(TTriState t, int Mode);
-// Seconds as a clock text; Format 0..5 (see the table in the documentation), others give "".
-// Negative and NaN input counts as 0, more than 1e15 s as 1e15 s; hours are not limited to 16 bits.
-// Format 5 shows the hour of the day (hours modulo 24).
+// Seconds as a clock text, for 3723.25 s: Format 0 "01:02:03.25", 1 "01:02:03", 2 " 1h02",
+// 3 " 1h02'03\"", 4 "01:02", 5 " 1:02a" (a 12-hour clock of the hour of the day); other formats
+// give "". Negative and NaN input counts as 0, more than 1e15 s as 1e15 s; hours are not limited
+// to 16 bits and take more than two digits when needed.
 std::string TimeString(double Seconds, uint8_t Format);
 // The text of a variant: scalars by kind, arrays of up to three levels as a short listing.
 std::string ConvertVariant(const TVariant& v);

@@ -29,7 +29,6 @@ class EZEBMath1Error : public EZEBError {
 // ---------------------------------------------------------------------------------------------
 // Number formatting, bit images and angle notation
 // ---------------------------------------------------------------------------------------------
-// (section: formatting)
 
 // Exactly NDig decimal digits of |Value| (leading zeros, higher digits dropped; NDig 0 counts
 // as 1), with '-' in front of a negative Value: Decimal(-42, 4) is "-0042".
@@ -106,7 +105,6 @@ void RoundDegrees(int& Deg, int& Min, int& Sec, bool RoundUp);
 // ---------------------------------------------------------------------------------------------
 // Number scanning and validation
 // ---------------------------------------------------------------------------------------------
-// (section: scanning)
 
 // The scanners read Instring from the 1-based position CurPos and leave CurPos on the first
 // character they did not consume (Length + 1 at the end). A CurPos outside 1 .. Length + 1 is
@@ -208,7 +206,6 @@ bool IsValidDouble(std::string_view s, bool ExpAllowed, TDecPSep DecPSep);
 // ---------------------------------------------------------------------------------------------
 // Rounding, axis scaling, angles, geometry and elementary functions
 // ---------------------------------------------------------------------------------------------
-// (section: functions)
 
 // Ceiling and floor of x as an Integer. A NaN or a value outside the Integer range raises
 // EInvalidOp (the conversion has no valid result).
@@ -326,7 +323,6 @@ double InterpolZofXYRect(double Z1, double Z2, double Z3, double Z4, double Ry, 
 // ---------------------------------------------------------------------------------------------
 // Integer and bit helpers, interpolation, exchange and byte order
 // ---------------------------------------------------------------------------------------------
-// (section: integers)
 
 // (n and (n - 1)) = 0, so true also for 0.
 bool CheckPowerOfTwo(uint32_t n);
@@ -364,7 +360,7 @@ double InterpolXYTable(double x, const TDouble2DArray& Table, bool Extrapolate);
 double InterpolTable(double x, double FirstX, double LastX, std::span<const double> Values);
 double InterpolTable(double x, double FirstX, double LastX, std::span<const int32_t> Values);
 
-// Swaps two values of one of the documented types.
+// ExChange swaps the scalar and string types the suite's arrays hold; other types use std::swap.
 template <class T>
 concept ExchangeableValue =
     std::same_as<T, int32_t> || std::same_as<T, uint8_t> || std::same_as<T, float> ||
@@ -389,7 +385,6 @@ int32_t ConvertEndian(int32_t x);
 // ---------------------------------------------------------------------------------------------
 // Sorting, sorted insertion and selection
 // ---------------------------------------------------------------------------------------------
-// (section: sorting)
 
 // Sorts Arr in place by comb sort (numerics/combsort.h; not stable). After every pass ProcStat
 // grows by 1 and MathFeedBackProc, if assigned, is called with it. A NaN never counts as out of
@@ -440,7 +435,6 @@ bool SortSwap(double& a, double& b, bool Ascending);
 // ---------------------------------------------------------------------------------------------
 // Random numbers and compensated summation
 // ---------------------------------------------------------------------------------------------
-// (section: random)
 
 // True with probability p: one draw u of the platform generator (platform/random.h), true when
 // u < p, so always for p >= 1 and never for p <= 0 or NaN.
