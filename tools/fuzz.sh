@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Fuzzes every target (or those named) with libFuzzer under ASan/UBSan for SECONDS each
-# (default 60), starting from and adding to fuzz/corpus/<name>/. A developer tool, not CI.
+# Fuzzes every target (or those named) with libFuzzer under ASan/UBSan for SECONDS_PER_TARGET
+# seconds each (default 60), starting from fuzz/corpus/<name>/. The inputs found go to a scratch
+# folder first; -merge=1 then adds to the corpus only those that reach new code, so the corpus
+# stays small enough for CI to replay in every Sanitize run. Commit the merged corpus afterwards.
+# A developer tool, not CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${SECONDS_PER_TARGET:-60}
@@ -11,9 +14,15 @@ names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
   for f in fuzz/*_fuzz.cpp; do n=$(basename "$f" _fuzz.cpp); names+=("$n"); done
 fi
+found=$(mktemp -d)
+trap 'rm -rf "$found"' EXIT
 for n in "${names[@]}"; do
-  mkdir -p "fuzz/corpus/$n"
+  corpus="fuzz/corpus/$n"
+  mkdir -p "$corpus" "$found/$n"
   echo "== fuzzing $n for ${seconds}s"
-  "build/fuzz/fuzz/fuzz_$n" -max_total_time="$seconds" -print_final_stats=1 "fuzz/corpus/$n" 2>&1 \
-    | grep -E '^(stat::number_of_executed_units|stat::new_units_added|==[0-9]+==ERROR|SUMMARY)' || true
+  "build/fuzz/fuzz/fuzz_$n" -max_total_time="$seconds" -print_final_stats=1 "$found/$n" "$corpus" \
+    2>&1 | grep -E '^(stat::number_of_executed_units|stat::new_units_added|==[0-9]+==ERROR|SUMMARY)' \
+    || true
+  "build/fuzz/fuzz/fuzz_$n" -merge=1 "$corpus" "$found/$n" 2>&1 | grep -E '^MERGE-OUTER: [0-9]+ new files' \
+    || true
 done
