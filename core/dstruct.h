@@ -69,6 +69,9 @@ std::optional<uint32_t> CalcCRC32ofFile(const std::string& FileName);
 
 // ---------------------------------------------------------------------------------------------
 // SHA-1 (FIPS 180-1)
+//
+// The digest routines use the SHA extensions where the processor has them; the digest is the
+// same on every machine.
 // ---------------------------------------------------------------------------------------------
 
 // A SHA-1 digest: 20 bytes in the order of the standard (the big-endian words h0..h4).

@@ -405,21 +405,26 @@ bool CanRunSha1ShaNi() {
 // Dispatch
 // ---------------------------------------------------------------------------------------------
 
+namespace dstruct_kernels {
+
+constexpr TKernelPathInfo kCrc32PathInfo[] = {{"vpclmul512", CanRunCrc32Clmul512},
+                                              {"pclmul128", CanRunCrc32Clmul128},
+                                              {"portable", AnyProcessor}};
+constinit TKernelPaths Crc32Paths(kCrc32PathInfo);
+
+constexpr TKernelPathInfo kSha1PathInfo[] = {{"sha_ni", CanRunSha1ShaNi},
+                                             {"portable", AnyProcessor}};
+constinit TKernelPaths Sha1Paths(kSha1PathInfo);
+
+}  // namespace dstruct_kernels
+
 namespace {
 
-dstruct_kernels::Crc32Kernel FastestCrc32Kernel() {
-  using namespace dstruct_kernels;
-  static const Crc32Kernel kernel = CanRunCrc32Clmul512()   ? Crc32Clmul512
-                                    : CanRunCrc32Clmul128() ? Crc32Clmul128
-                                                            : Crc32Portable;
-  return kernel;
-}
-
-dstruct_kernels::Sha1Kernel FastestSha1Kernel() {
-  using namespace dstruct_kernels;
-  static const Sha1Kernel kernel = CanRunSha1ShaNi() ? Sha1ShaNi : Sha1Portable;
-  return kernel;
-}
+// The kernels in the order of the paths.
+constexpr std::array<dstruct_kernels::Crc32Kernel, 3> kCrc32Kernels = {
+    dstruct_kernels::Crc32Clmul512, dstruct_kernels::Crc32Clmul128, dstruct_kernels::Crc32Portable};
+constexpr std::array<dstruct_kernels::Sha1Kernel, 2> kSha1Kernels = {dstruct_kernels::Sha1ShaNi,
+                                                                     dstruct_kernels::Sha1Portable};
 
 // Incremental SHA-1: whole blocks go straight to the kernel, the rest waits in FBlock.
 class Sha1Hasher {
@@ -458,7 +463,7 @@ class Sha1Hasher {
   }
 
  private:
-  dstruct_kernels::Sha1Kernel FKernel = FastestSha1Kernel();
+  dstruct_kernels::Sha1Kernel FKernel = dstruct_kernels::Sha1Paths.Select(kSha1Kernels);
   uint32_t FState[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
   std::array<uint8_t, 64> FBlock{};
   size_t FFill = 0;
@@ -496,7 +501,7 @@ uint32_t CalcNextCRC32(uint8_t b, uint32_t crc) {
 }
 
 uint32_t UpdateCRC32(uint32_t runningCrc, std::span<const uint8_t> Data) {
-  return FastestCrc32Kernel()(runningCrc, Data.data(), Data.size());
+  return dstruct_kernels::Crc32Paths.Select(kCrc32Kernels)(runningCrc, Data.data(), Data.size());
 }
 
 uint32_t CRC32ofBuffer(std::span<const uint8_t> Data) {

@@ -1,12 +1,12 @@
-// Internal to the routines of core/dstruct.h: the individual CRC-32 and SHA-1 kernels behind the
-// runtime dispatch, so that tests can check every kernel the processor can run, not only the one
-// the dispatcher picks, and the block reader the stream routines share. Applications use
-// core/dstruct.h.
+// Internal to the routines of core/dstruct.h: the run-time choice of the CRC-32 and SHA-1 kernels,
+// so that tests can run the routines on every path the processor supports, not only the one
+// picked for it, and the block reader the stream routines share. Applications use core/dstruct.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/kernel_paths.h"
 #include "platform/stream.h"
 
 namespace zeb::dstruct_kernels {
@@ -38,25 +38,21 @@ inline size_t ReadUpTo(TStream& Stream, uint8_t* Buffer, size_t Size) {
 
 // A CRC-32 kernel: the running CRC-32 (not complemented) after feeding Size bytes at Data.
 using Crc32Kernel = uint32_t (*)(uint32_t running, const uint8_t* Data, size_t Size);
-
-// Slicing-by-16 tables: runs on every processor.
+// Slicing-by-16 tables: the path that runs on every processor.
 uint32_t Crc32Portable(uint32_t running, const uint8_t* Data, size_t Size);
-// Folding with 128-bit carry-less multiplication (PCLMULQDQ, SSE4.1).
-uint32_t Crc32Clmul128(uint32_t running, const uint8_t* Data, size_t Size);
-// Folding with 512-bit carry-less multiplication (VPCLMULQDQ, AVX-512F).
-uint32_t Crc32Clmul512(uint32_t running, const uint8_t* Data, size_t Size);
 
 // A SHA-1 kernel: updates the five state words with Count consecutive 64-byte blocks.
 using Sha1Kernel = void (*)(uint32_t State[5], const uint8_t* Blocks, size_t Count);
-
-// Plain C++: runs on every processor.
+// Plain C++: the path that runs on every processor.
 void Sha1Portable(uint32_t State[5], const uint8_t* Blocks, size_t Count);
-// The SHA extensions (SHA-NI with SSSE3 and SSE4.1).
-void Sha1ShaNi(uint32_t State[5], const uint8_t* Blocks, size_t Count);
 
-// Whether this processor can run the accelerated kernels.
-bool CanRunCrc32Clmul128();
-bool CanRunCrc32Clmul512();
-bool CanRunSha1ShaNi();
+// The paths of the CRC-32 buffer routines: "vpclmul512" (512-bit carry-less multiplication,
+// AVX-512F), "pclmul128" (128-bit carry-less multiplication, SSE4.1), "portable". The folding
+// paths pass inputs shorter than one block of theirs, and the bytes after the last whole block,
+// to the next narrower path.
+extern TKernelPaths Crc32Paths;
+// The paths of the SHA-1 routines: "sha_ni" (the SHA extensions with SSSE3 and SSE4.1),
+// "portable".
+extern TKernelPaths Sha1Paths;
 
 }  // namespace zeb::dstruct_kernels

@@ -10,7 +10,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <atomic>
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -97,17 +97,17 @@ constexpr TMicroKernel PortableKernel{8, 6, MicroKernelPortable<8, 6>};
 constexpr TMicroKernel Avx2Kernel{8, 6, MicroKernelAvx2};
 constexpr TMicroKernel Avx512Kernel{24, 8, MicroKernelAvx512};
 
-std::atomic<TKernelPath> SelectedPath{TKernelPath::Auto};
+// The micro-kernels in the order of KernelPaths.
+constexpr std::array<TMicroKernel, 3> kMicroKernels = {Avx512Kernel, Avx2Kernel, PortableKernel};
 
-// The widest kernel the processor supports, no wider than the selected path allows.
-TMicroKernel ChooseMicroKernel() {
-  static const bool HasAvx512 = __builtin_cpu_supports("avx512f");
-  static const bool HasAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  const TKernelPath Path = SelectedPath.load(std::memory_order_relaxed);
-  if (Path == TKernelPath::Auto && HasAvx512) return Avx512Kernel;
-  if (Path != TKernelPath::Portable && HasAvx2) return Avx2Kernel;
-  return PortableKernel;
+bool HasAvx512() {
+  return __builtin_cpu_supports("avx512f");
 }
+bool HasAvx2AndFma() {
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+constexpr TKernelPathInfo kPathInfo[] = {
+    {"avx512", HasAvx512}, {"avx2_fma", HasAvx2AndFma}, {"portable", AnyProcessor}};
 
 // C := Beta·C on M x N cells; Beta = 0 writes zeros without reading C.
 void ScaleC(int M, int N, double Beta, double* C, ptrdiff_t LdC) {
@@ -184,9 +184,7 @@ inline size_t RoundUp(int Count, int Step) {
 
 }  // namespace
 
-void SetKernelPath(TKernelPath Path) {
-  SelectedPath = Path;
-}
+constinit TKernelPaths KernelPaths(kPathInfo);
 
 void Gemm(TOp OpA, TOp OpB, int M, int N, int K, double Alpha, const double* A, int LdA,
           const double* B, int LdB, double Beta, double* C, int LdC) {
@@ -197,7 +195,7 @@ void Gemm(TOp OpA, TOp OpB, int M, int N, int K, double Alpha, const double* A, 
     MatrixVector(OpA, M, K, Alpha, A, LdA, B, OpB == TOp::NoTrans ? 1 : LdB, C);
     return;
   }
-  const TMicroKernel Kernel = ChooseMicroKernel();
+  const TMicroKernel& Kernel = KernelPaths.Select(kMicroKernels);
   const int Mr = Kernel.Mr, Nr = Kernel.Nr;
   TPackBuffers& Buffers = PackBuffers(RoundUp(std::min(M, MC), Mr) * std::min(K, KC),
                                       std::min(K, KC) * RoundUp(std::min(N, NC), Nr));

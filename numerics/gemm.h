@@ -7,6 +7,8 @@
 // C must not overlap A or B.
 #pragma once
 
+#include "platform/kernel_paths.h"
+
 namespace zeb::gemm {
 
 enum class TOp : bool { NoTrans, Trans };
@@ -14,10 +16,16 @@ enum class TOp : bool { NoTrans, Trans };
 void Gemm(TOp OpA, TOp OpB, int M, int N, int K, double Alpha, const double* A, int LdA,
           const double* B, int LdB, double Beta, double* C, int LdC);
 
-// The instruction-set path of the micro-kernel. Auto picks the widest one the processor supports
-// (AVX-512, AVX2 with FMA, plain C++); Avx2 caps it at AVX2 and Portable forces plain C++. Tests
-// use the switch to check every path; a path the processor lacks falls back to the next one.
-enum class TKernelPath { Auto, Avx2, Portable };
-void SetKernelPath(TKernelPath Path);
+// The paths of the micro-kernel: "avx512" (24 x 8 tiles, AVX-512F), "avx2_fma" (8 x 6 tiles, AVX2
+// with fused multiply-add), "portable" (8 x 6 tiles, plain C++). Every path adds the products of
+// an element in the same order (p ascending within panels of KC, each panel's sum added to C);
+// the vector paths fuse each multiply with its add where the portable one rounds the product
+// first, so the last bits of a result depend on the path, and so on the machine. Each term is
+// rounded at most K + 2 times on its way into the result, so with gamma(n) = n·u/(1 - n·u) and
+// u = 2^-53, on every path
+//   |c_ij - exact| <= gamma(K + 2)·(|Alpha|·Σ_p |op(A)_ip·op(B)_pj| + |Beta·c_ij(old)|),
+// and two paths differ by at most twice that bound. Shapes with N = 1 run one loop over A that
+// is the same on every path.
+extern TKernelPaths KernelPaths;
 
 }  // namespace zeb::gemm

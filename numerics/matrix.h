@@ -296,7 +296,9 @@ class TMatrix : public TComponent {
   // All row distances into DMat, which must be NrOfRows x NrOfRows already: -2 when DMat is nil
   // or its column count differs from NrOfRows, -1 when it is not square (DMat unchanged), else
   // 0 with a zero diagonal, d(i, j) at (i, j) and (j, i), and DMat's OnChange once. The values
-  // equal DistanceOfObjects bit for bit. DMat may be this matrix.
+  // equal DistanceOfObjects bit for bit on every processor: the vector code that computes them
+  // does the same operations in the same order, without fused multiply-add. DMat may be this
+  // matrix.
   int CalcDistMat(TDistMode Mode, TMatrix* DMat) const;
 
   // ---- fingerprint -----------------------------------------------------------------------------
@@ -316,6 +318,12 @@ class TMatrix : public TComponent {
   // AbortMathProc, then every column of the factorisation and every column of the inverse adds
   // 1 to ProcStat, calls MathFeedBackProc and stops when AbortMathProc is set. Raises
   // EZEBMatrixError "not enough memory on heap" when work storage fails.
+  //
+  // The factorisation and the inverse update their trailing blocks with matrix products (see
+  // the products below), so beyond a few columns their last bits depend on the processor. On
+  // every processor the residual |A·A⁻¹ - I| stays within a few n·eps·cond(A), and the inverses
+  // of two processors differ by a few n·eps·cond(A) times the largest cell of the inverse
+  // (cond(A) = |A|₁·|A⁻¹|₁).
   bool Invert();
   // (-1)^exchanges · Π U(i, i), multiplied without intermediate under- or overflow (only a
   // determinant outside the double range gives 0 or ±inf); 0 for a non-square, empty or
@@ -340,7 +348,13 @@ class TMatrix : public TComponent {
   bool Balance();
   static constexpr int MaxBalanceSweeps = 200;
   // ---- products --------------------------------------------------------------------------------
-  // Cells are (column, row) as everywhere; the sums run in double. The result must be another
+  // Cells are (column, row) as everywhere; the sums run in double. A cell is a sum of K products
+  // (K the shared dimension), added in the same order on every processor, but the processor's
+  // fastest kernel (AVX-512 or AVX2 with fused multiply-add, else plain code) decides whether
+  // each product is rounded before it is added, so the last bits of a cell can differ between
+  // machines. On every machine a cell c lies within gamma(K + 2)·Σ_k |a_k·b_k| of the exact sum,
+  // with gamma(n) = n·u/(1 - n·u) and u = 2^-53, so two machines agree to within twice that. The
+  // matrix-vector products give the same bits on every machine. The result must be another
   // object than the operands (EZEBMatrixError otherwise); it is resized and each of its cells
   // fires its OnChange (when a handler is assigned), this matrix fires OnChange once at the end.
   // False, with nothing changed, for a nil argument or sizes that do not fit.
@@ -361,7 +375,9 @@ class TMatrix : public TComponent {
   // convention of the library: ProcStat grows by 1 per result column; an abort returns false
   // after every worker has stopped, MatRes then holds a partial result. False, MatRes
   // unchanged, for a nil MatRes and for Norm = 0 or NaN; EZEBMatrixError when MatRes is this
-  // matrix.
+  // matrix. Like the products, a cell may differ in its last bits between machines: it lies
+  // within gamma(K + 3)·Σ_k |a_ki·a_kj| / |Norm| of the exact value, K = NrOfRows (the division
+  // rounds once more).
   bool Square(TMatrix* MatRes, double Norm, int NThreads);
   bool Square(TMatrix* MatRes, double Norm);
   // ---- norms and derived matrices ----------------------------------------------------------
@@ -381,7 +397,9 @@ class TMatrix : public TComponent {
   static constexpr int MaxDiffOrder = 10;
   // HatMat := X·(XᵀX)⁻¹·Xᵀ, NrOfRows x NrOfRows, with X this matrix (which fires no event). False,
   // HatMat unchanged, for a nil HatMat, when XᵀX is singular (Invert) or on an abort;
-  // EZEBMatrixError when HatMat is this matrix.
+  // EZEBMatrixError when HatMat is this matrix. Made of the products and Invert, its cells (which
+  // lie in [-1, 1]) depend on the processor in their last bits, by a few n·eps·cond(XᵀX) with n
+  // the number of rows.
   bool CalcHatMatrix(TMatrix* HatMat) const;
 
   // ---- persistence -----------------------------------------------------------------------------

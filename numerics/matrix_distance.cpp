@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -18,6 +19,7 @@
 
 #include "numerics/detail/matrix_heap.h"
 #include "numerics/matrix.h"
+#include "numerics/matrix_distance_kernels.h"
 
 namespace zeb {
 
@@ -90,7 +92,7 @@ double WithBuiltInMode(TDistMode Mode, F&& f) {
 // kTileI·kTileJ sums in vector registers while it walks the features; the j range is cut into
 // chunks that stay in cache while all i tiles pass over them. Each lane does the scalar
 // operations of DistanceOfObjects in the same order (no fused multiply-add), so the instruction
-// set the kernel is compiled for (see FillDistancesAnyIsa) does not change a single bit.
+// set the kernel is compiled for (see distance_kernels::KernelPaths) does not change a single bit.
 // ---------------------------------------------------------------------------------------------
 
 using v4d = double __attribute__((vector_size(32)));  // four lanes: one AVX or two SSE2 registers
@@ -190,10 +192,13 @@ template <TDistMode Mode>
   }
 }
 
-// FillDistances for a built-in Mode, compiled twice: for AVX2 (four lanes per instruction) and
-// for the x86-64 baseline; the loader picks the one the processor runs.
-__attribute__((target_clones("avx2", "default"))) void FillDistancesAnyIsa(
-    TDistMode Mode, const TFeatureMajor& m, const std::vector<double>& Norms, double* Out) {
+// FillDistances for a built-in Mode.
+using TFillDistances = void (*)(TDistMode Mode, const TFeatureMajor& m,
+                                const std::vector<double>& Norms, double* Out);
+
+[[gnu::always_inline]] inline void FillDistancesOfMode(TDistMode Mode, const TFeatureMajor& m,
+                                                       const std::vector<double>& Norms,
+                                                       double* Out) {
   switch (Mode) {
     case dmJaccard:
       return FillDistances<dmJaccard>(m, Norms, Out);
@@ -208,7 +213,29 @@ __attribute__((target_clones("avx2", "default"))) void FillDistancesAnyIsa(
   }
 }
 
+// The same code compiled for AVX2 (four lanes per instruction) and for the x86-64 baseline.
+__attribute__((target("avx2"))) void FillDistancesAvx2(TDistMode Mode, const TFeatureMajor& m,
+                                                       const std::vector<double>& Norms,
+                                                       double* Out) {
+  FillDistancesOfMode(Mode, m, Norms, Out);
+}
+void FillDistancesPortable(TDistMode Mode, const TFeatureMajor& m, const std::vector<double>& Norms,
+                           double* Out) {
+  FillDistancesOfMode(Mode, m, Norms, Out);
+}
+
+// The kernels in the order of distance_kernels::KernelPaths.
+constexpr std::array<TFillDistances, 2> kFillDistances = {FillDistancesAvx2, FillDistancesPortable};
+bool HasAvx2() {
+  return __builtin_cpu_supports("avx2");
+}
+constexpr TKernelPathInfo kPathInfo[] = {{"avx2", HasAvx2}, {"portable", AnyProcessor}};
+
 }  // namespace
+
+namespace distance_kernels {
+constinit TKernelPaths KernelPaths(kPathInfo);
+}
 
 double TMatrix::DistanceOfObjects(TDistMode Mode, int obj1, int obj2) const {
   if (Mode == dmUserDef) {
@@ -267,7 +294,7 @@ int TMatrix::CalcDistMat(TDistMode Mode, TMatrix* DMat) const {
       std::copy(col.begin(), col.end(), m.X.begin() + c * m.Stride);
       for (int i = 0; i < n; ++i) norms[i] += col[i] * col[i];
     }
-    FillDistancesAnyIsa(Mode, m, norms, out);
+    distance_kernels::KernelPaths.Select(kFillDistances)(Mode, m, norms, out);
   }
   if (DMat == this) DMat->FCells.Take(n, n, std::move(separate));
   DMat->Changed();

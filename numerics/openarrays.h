@@ -333,7 +333,10 @@ int MultiplyArraysElemw(const A& Left, const A& Right, A& Result);
 
 // Matrix product in the storage convention: Result[c][r] = sum_k Left[k][r]·Right[c][k], so
 // Result has the rows of Left and the columns of Right. -2 also when Left has not as many
-// columns as Right has rows.
+// columns as Right has rows. Double arrays run on the matrix-product kernel of TMatrix, with its
+// tolerance between processors: a cell lies within gamma(K + 2)·Σ_k |Left[k][r]·Right[c][k]| of
+// the exact sum (K the shared dimension, gamma(n) = n·u/(1 - n·u), u = 2^-53), and its last bits
+// depend on the processor's kernel (numerics/matrix.h, products).
 template <openarrays::DIArrayOfRank<2> A>
 int MultiplyArrays(const A& Left, const A& Right, A& Result);
 // Two vectors give their outer product, the matrix product of Left as a column (n × 1) and Right
@@ -588,11 +591,14 @@ int DistanceOfObjects(const TDouble2DArray& Data, TDistMode Mode, int Object1, i
 // Clears AbortMathProc, then adds 1 to ProcStat per eliminated column and per column of the
 // inverse, calls MathFeedBackProc and stops when AbortMathProc is set. Status: 0; -1 empty, not
 // square or ragged; -2 out of memory; -3 singular or aborted. On failure Data is unchanged.
+// The same factorisation as TMatrix::Invert, with the same tolerance between processors.
 int InvertArray(TDouble2DArray& Data);
 
 // Hat = X·(XᵀX)⁻¹·Xᵀ, of as many rows and columns as X has rows; XᵀX is inverted as InvertArray
 // does (with its progress and abort protocol). Status: 0; -1 X empty; -2 X ragged or out of
-// memory; -3 XᵀX singular or aborted. Hat is written only on success.
+// memory; -3 XᵀX singular or aborted. Hat is written only on success. Its cells (which lie in
+// [-1, 1]) depend on the processor in their last bits, by a few n·eps·cond(XᵀX) with n the number
+// of rows of X.
 int CalcHatMatrix(const TDouble2DArray& X, TDouble2DArray& Hat);
 
 // Fills the 4-connected region around cell (X, Y) (column, row) whose cells hold the start cell's

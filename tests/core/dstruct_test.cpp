@@ -15,6 +15,7 @@
 
 #include "core/dstruct_kernels.h"
 #include "platform/stream.h"
+#include "tests/support/kernel_paths.h"
 #include "tests/support/scratch.h"
 #include "tests/support/zlib_crc.h"
 
@@ -86,30 +87,42 @@ TEST(DStructCrc, NumBytesIsClampedToTheBuffer) {
   EXPECT_EQ(CRC16ofBuffer(buf, -1, crcCCITT), 0xFFFF);
 }
 
-// Every kernel the processor can run, against zlib, for all lengths 0..1000 at several
-// alignments, and continuing from an arbitrary running value.
-TEST(DStructCrc, EveryKernelMatchesZlib) {
-  using namespace dstruct_kernels;
-  std::vector<std::pair<const char*, Crc32Kernel>> kernels = {{"portable", Crc32Portable}};
-  if (CanRunCrc32Clmul128()) kernels.emplace_back("clmul128", Crc32Clmul128);
-  if (CanRunCrc32Clmul512()) kernels.emplace_back("clmul512", Crc32Clmul512);
+// Checks Ours(piece) == Reference(piece) for pieces of random bytes of every length up to 1024,
+// which crosses each block and tail size of the CRC-32 and SHA-1 paths (16, 64 and 256 bytes
+// folded per step, 64-byte SHA-1 blocks padded at 55/56 bytes), and long ones that run many
+// blocks and end in a tail; each starting off every alignment a vector load could care about.
+template <class TOurs, class TReference>
+void ExpectEqualOnEveryPiece(TOurs Ours, TReference Reference) {
+  std::vector<size_t> lengths(1025);
+  for (size_t n = 0; n < lengths.size(); ++n) lengths[n] = n;
+  lengths.insert(lengths.end(), {4096 + 3, 65536 + 17});
   const TBytes data = RandomBytes(70000, 2);
-  const uint8_t* base = data.data();
-  for (const auto& [name, kernel] : kernels) {
-    for (size_t offset = 0; offset < 4; ++offset) {
-      for (size_t n = 0; n <= 1000; ++n) {
-        ASSERT_EQ(~kernel(0xFFFFFFFFu, base + offset, n), ZlibCrc32({base + offset, n}))
-            << name << " offset " << offset << " length " << n;
-      }
+  for (size_t offset : {0, 1, 3, 8, 15, 33, 63})
+    for (size_t n : lengths) {
+      const auto piece = std::span(data).subspan(offset, n);
+      ASSERT_EQ(Ours(piece), Reference(piece)) << "offset " << offset << " length " << n;
     }
-    for (size_t n : {4096u, 65536u + 17u, 69999u}) {
-      EXPECT_EQ(~kernel(0xFFFFFFFFu, base + 1, n), ZlibCrc32({base + 1, n})) << name << n;
-    }
-    // Chained: the running value of the first part continues into the second.
-    const uint32_t head = kernel(0xFFFFFFFFu, base, 333);
-    EXPECT_EQ(~kernel(head, base + 333, 5000), ZlibCrc32({base, 5333})) << name;
+}
+
+// Every CRC-32 path against zlib: equal results on every machine.
+class Crc32PathTest : public test_support::TKernelPathTest<dstruct_kernels::Crc32Paths> {};
+
+TEST_P(Crc32PathTest, MatchesZlibOnEveryLengthAndAlignment) {
+  ExpectEqualOnEveryPiece([](std::span<const uint8_t> piece) { return CRC32ofBuffer(piece); },
+                          [](std::span<const uint8_t> piece) { return ZlibCrc32(piece); });
+}
+
+// A running value from an earlier piece continues into the folding of the next one.
+TEST_P(Crc32PathTest, RunningValueContinuesAcrossPieces) {
+  const TBytes data = RandomBytes(9000, 7);
+  const auto all = std::span<const uint8_t>(data);
+  for (size_t head : {1u, 63u, 333u, 4099u}) {
+    const uint32_t running = UpdateCRC32(0xFFFFFFFFu, all.first(head));
+    EXPECT_EQ(~UpdateCRC32(running, all.subspan(head)), ZlibCrc32(all)) << "head " << head;
   }
 }
+
+ZEB_INSTANTIATE_FOR_EVERY_PATH(Crc32PathTest, dstruct_kernels::Crc32Paths);
 
 TEST(DStructCrc, RunningValueRoutinesAgree) {
   const TBytes data = RandomBytes(3000, 3);
@@ -159,43 +172,21 @@ TEST(DStructSha1, StringDigestCoversEveryByte) {
   EXPECT_EQ(SHA1FromString(withZero), OpenSslSha1(Bytes(withZero)));
 }
 
-// The digest of Data computed by one kernel, with the padding of the standard done here.
-TSHACode DigestWithKernel(dstruct_kernels::Sha1Kernel kernel, std::span<const uint8_t> data) {
-  TBytes message(data.begin(), data.end());
-  message.push_back(0x80);
-  while (message.size() % 64 != 56) message.push_back(0);
-  const uint64_t bits = data.size() * 8;
-  for (int shift = 56; shift >= 0; shift -= 8)
-    message.push_back(static_cast<uint8_t>(bits >> shift));
-  uint32_t state[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
-  kernel(state, message.data(), message.size() / 64);
-  TSHACode digest;
-  for (size_t i = 0; i < digest.size(); ++i)
-    digest[i] = static_cast<uint8_t>(state[i / 4] >> (24 - 8 * (i % 4)));
-  return digest;
+// Every SHA-1 path against OpenSSL: the padding boundaries, whole and partial blocks at every
+// alignment, and a stream read in several blocks from a position inside it.
+class Sha1PathTest : public test_support::TKernelPathTest<dstruct_kernels::Sha1Paths> {};
+
+TEST_P(Sha1PathTest, MatchesOpenSslOnEveryLengthAndAlignment) {
+  ExpectEqualOnEveryPiece([](std::span<const uint8_t> piece) { return SHA1FromBuffer(piece); },
+                          OpenSslSha1);
+  const TBytes data = RandomBytes(150000, 5);
+  TMemoryStream stream;
+  stream.WriteBuffer(data.data(), data.size());
+  stream.SetPosition(1001);
+  EXPECT_EQ(SHA1FromStream(stream), OpenSslSha1(std::span(data).subspan(1001)));
 }
 
-// Every kernel the processor can run against OpenSSL: the padding boundaries (55, 56, 63, 64,
-// 65 bytes) and all lengths up to 1000.
-TEST(DStructSha1, EveryKernelMatchesOpenSsl) {
-  using namespace dstruct_kernels;
-  std::vector<std::pair<const char*, Sha1Kernel>> kernels = {{"portable", Sha1Portable}};
-  if (CanRunSha1ShaNi()) kernels.emplace_back("sha-ni", Sha1ShaNi);
-  const TBytes data = RandomBytes(1000, 5);
-  for (const auto& [name, kernel] : kernels) {
-    for (size_t n = 0; n <= 1000; n += 9) {
-      ASSERT_EQ(DigestWithKernel(kernel, std::span(data).first(n)),
-                OpenSslSha1(std::span(data).first(n)))
-          << name << " length " << n;
-    }
-  }
-  for (size_t n : {0u, 1u, 55u, 56u, 63u, 64u, 65u, 119u, 120u, 128u}) {
-    EXPECT_EQ(SHA1FromBuffer(std::span(data).first(n)), OpenSslSha1(std::span(data).first(n))) << n;
-  }
-  for (size_t n = 0; n <= 1000; ++n) {
-    ASSERT_EQ(SHA1FromBuffer(std::span(data).first(n)), OpenSslSha1(std::span(data).first(n))) << n;
-  }
-}
+ZEB_INSTANTIATE_FOR_EVERY_PATH(Sha1PathTest, dstruct_kernels::Sha1Paths);
 
 TEST(DStructSha1, StreamFromPositionAndFile) {
   const TBytes content = RandomBytes(150000, 6);

@@ -12,6 +12,7 @@
 #include "numerics/lu.h"
 #include "numerics/matrix.h"
 #include "platform/random.h"
+#include "tests/support/kernel_paths.h"
 
 namespace zeb {
 namespace {
@@ -72,7 +73,6 @@ class MatrixLUTest : public ::testing::Test {
     AbortMathProc = false;
     lu::BlockSize = 64;
     lu::SolveColumns = 128;
-    gemm::SetKernelPath(gemm::TKernelPath::Auto);
   }
 };
 
@@ -147,34 +147,55 @@ TEST_F(MatrixLUTest, DeterminantNeitherUnderflowsNorOverflowsOnTheWay) {
   EXPECT_FALSE(nonSquare->Invert());
 }
 
-// Random matrices through the recursive and the narrow-block paths, with both product kernels:
-// the residual of A·A⁻¹ must stay at rounding level relative to the condition number.
-TEST_F(MatrixLUTest, RandomInversesHaveSmallResidual) {
-  SetRandSeed(4711);
-  for (auto [blockSize, path] : {std::pair{64, gemm::TKernelPath::Auto},
-                                 {5, gemm::TKernelPath::Auto},
-                                 {64, gemm::TKernelPath::Portable}}) {
-    gemm::SetKernelPath(path);
+// The LU kernels on every path of the product kernel behind their updates.
+class MatrixLUPathTest : public test_support::TKernelPathTest<gemm::KernelPaths> {
+ protected:
+  void TearDown() override {
+    lu::BlockSize = 64;
+    lu::SolveColumns = 128;
+    TKernelPathTest::TearDown();
+  }
+};
+
+// Random matrices through the recursive and the narrow-block paths: the residual of A·A⁻¹ stays
+// at rounding level relative to the condition number, and the inverse agrees with the portable
+// path's to within the same level.
+TEST_P(MatrixLUPathTest, RandomInversesHaveSmallResidual) {
+  constexpr double eps = std::numeric_limits<double>::epsilon();
+  for (int blockSize : {64, 5}) {
     lu::BlockSize = blockSize;
     lu::SolveColumns = blockSize == 64 ? 128 : 7;
+    SetRandSeed(4711);
     for (int n : {1, 7, 33, 130}) {
+      SCOPED_TRACE(testing::Message() << "n=" << n << " block=" << blockSize);
       TMatrix a(nullptr);
       a.Resize(n, n);
       a.FillRandomUniform(-1, 1);
-      TMatrix inverse(nullptr);
-      inverse.Assign(&a);
-      ASSERT_TRUE(inverse.Invert());
-      const double cond = ColumnNorm(a) * ColumnNorm(inverse);
-      const TRows product = Product(a, inverse);
-      double residual = 0.0;
+      auto InverseOfA = [&] {
+        auto inverse = std::make_unique<TMatrix>(nullptr);
+        inverse->Assign(&a);
+        EXPECT_TRUE(inverse->Invert());
+        return inverse;
+      };
+      const auto inverse = InverseOfA();
+      const auto portable = OnPortable(InverseOfA);
+      const double cond = ColumnNorm(a) * ColumnNorm(*inverse);
+      const TRows product = Product(a, *inverse);
+      double residual = 0.0, largest = 0.0, apart = 0.0;
       for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c)
+        for (int c = 0; c < n; ++c) {
           residual = std::max(residual, std::abs(product[r][c] - (r == c ? 1.0 : 0.0)));
-      EXPECT_LT(residual, 10 * n * std::numeric_limits<double>::epsilon() * cond)
-          << "n=" << n << " block=" << blockSize;
+          largest = std::max(largest, std::abs(portable->GetVal(c + 1, r + 1)));
+          apart = std::max(
+              apart, std::abs(inverse->GetVal(c + 1, r + 1) - portable->GetVal(c + 1, r + 1)));
+        }
+      EXPECT_LT(residual, 10 * n * eps * cond);
+      EXPECT_LE(apart, 10 * n * eps * cond * largest);
     }
   }
 }
+
+ZEB_INSTANTIATE_FOR_EVERY_PATH(MatrixLUPathTest, gemm::KernelPaths);
 
 TEST_F(MatrixLUTest, LUFactorsReproduceThePermutedMatrix) {
   auto swap = FromRows({{0, 1}, {1, 0}});

@@ -6,14 +6,20 @@
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "numerics/gemm.h"
 #include "numerics/matrix.h"
 #include "numerics/vector.h"
+#include "tests/support/kernel_paths.h"
 
 namespace zeb {
 namespace {
+
+using test_support::Gamma;
+// Unit roundoff of double and of the 80-bit long double the references below sum in.
+constexpr double u = 0x1p-53, uLong = 0x1p-64;
 
 using TRows = std::vector<std::vector<double>>;
 
@@ -70,12 +76,8 @@ TRows NaiveProduct(const TMatrix& A, bool TransA, const TMatrix& B, bool TransB)
 // A (3 rows x 4 columns) and its partners; the expected values were computed with numpy.
 const TRows A = {{1.5, -2.0, 0.25, 3.0}, {0.5, 4.0, -1.0, 2.0}, {-3.0, 1.0, 2.5, -0.75}};
 
-// Every test runs once on the automatically chosen kernel path and once on the portable one.
-class ProductsTest : public ::testing::TestWithParam<gemm::TKernelPath> {
- protected:
-  void SetUp() override { gemm::SetKernelPath(GetParam()); }
-  void TearDown() override { gemm::SetKernelPath(gemm::TKernelPath::Auto); }
-};
+// Every test runs once on each path of the product kernel.
+class ProductsTest : public test_support::TKernelPathTest<gemm::KernelPaths> {};
 
 TEST_P(ProductsTest, MatrixProductsMatchNumpy) {
   auto a = FromRows(A);
@@ -112,6 +114,18 @@ TEST_P(ProductsTest, VectorProductsMatchNumpy) {
   EXPECT_FALSE(a->Multiply(v.get(), nullptr));
   EXPECT_EQ(Res.NrOfElem(), 4);
   EXPECT_EQ(Res.Elem(2), -7.5);
+  // Matrix-vector products take one loop that is the same on every path: the same bits.
+  auto big = RandomMatrix(300, 41, 8);
+  auto x = VectorOf(std::vector<double>(300, 0.1));
+  auto y = VectorOf(std::vector<double>(41, -0.3));
+  auto Products = [&] {
+    big->Multiply(x.get(), &Res);
+    std::vector<double> Both(Res.Elements().begin(), Res.Elements().end());
+    big->TransposeAndMultiply(y.get(), &Res);
+    Both.insert(Both.end(), Res.Elements().begin(), Res.Elements().end());
+    return Both;
+  };
+  EXPECT_EQ(Products(), OnPortable(Products));
 }
 
 // Odd sizes that cross the blocking of the kernel in every dimension, against the triple loop.
@@ -137,54 +151,78 @@ TEST_P(ProductsTest, RandomOddSizesMatchTripleLoop) {
   }
 }
 
-// The kernel on sub-matrices (leading dimensions beyond the row count), with Alpha and Beta, for
-// all four orientations; Beta = 0 must ignore whatever C held, NaN included.
-TEST_P(ProductsTest, KernelHonoursLeadingDimensionsAlphaAndBeta) {
-  const int M = 19, N = 11, K = 27, Ld = 40;
+// Gemm against a long double triple loop, on shapes that end inside and on every tile, panel
+// and block edge of the paths (tiles 8 x 6 and 24 x 8, KC = 256, MC = 192, NC = 2040), for all
+// four orientations, with Alpha and Beta, on sub-matrices that start off alignment and have
+// leading dimensions beyond their row counts. Each element stays within the bound the kernel
+// states, and within twice that bound of the portable path. Beta = 0 ignores whatever C held,
+// NaN included, and cells outside the M x N block stay untouched.
+TEST_P(ProductsTest, KernelStaysWithinItsStatedBound) {
+  struct TShape {
+    int M, N, K;
+  };
+  const TShape Shapes[] = {{1, 2, 1},     {8, 6, 16},    {9, 7, 15},    {24, 8, 63},   {25, 9, 64},
+                           {23, 5, 65},   {15, 16, 255}, {16, 15, 256}, {17, 13, 257}, {193, 14, 3},
+                           {191, 7, 513}, {3, 2041, 4},  {5, 3, 4099},  {37, 1, 65},   {7, 4, 0},
+                           {0, 3, 5},     {4, 0, 5}};
   std::mt19937_64 Gen(7);
   std::uniform_real_distribution<double> Uniform(-1.0, 1.0);
-  std::vector<double> a(Ld * Ld), b(Ld * Ld), c0(Ld * Ld);
-  for (double* v : {a.data(), b.data(), c0.data()})
-    for (int i = 0; i < Ld * Ld; ++i) v[i] = Uniform(Gen);
-  for (gemm::TOp OpA : {gemm::TOp::NoTrans, gemm::TOp::Trans})
-    for (gemm::TOp OpB : {gemm::TOp::NoTrans, gemm::TOp::Trans})
-      for (double Beta : {0.0, -0.5}) {
-        auto ElemA = [&](int i, int p) {
-          return OpA == gemm::TOp::NoTrans ? a[i + p * Ld] : a[p + i * Ld];
-        };
-        auto ElemB = [&](int p, int j) {
-          return OpB == gemm::TOp::NoTrans ? b[p + j * Ld] : b[j + p * Ld];
-        };
-        std::vector<double> c = c0;
-        if (Beta == 0.0) c[Ld + 1] = std::nan("");
-        gemm::Gemm(OpA, OpB, M, N, K, 1.5, a.data(), Ld, b.data(), Ld, Beta, c.data(), Ld);
-        for (int j = 0; j < Ld; ++j)
-          for (int i = 0; i < Ld; ++i) {
-            double Expected = c0[i + j * Ld];  // outside the M x N block: untouched
-            if (i < M && j < N) {
-              double Sum = 0.0;
-              for (int p = 0; p < K; ++p) Sum += ElemA(i, p) * ElemB(p, j);
-              Expected = 1.5 * Sum + Beta * c0[i + j * Ld];
+  for (TShape s : Shapes)
+    for (gemm::TOp OpA : {gemm::TOp::NoTrans, gemm::TOp::Trans})
+      for (gemm::TOp OpB : {gemm::TOp::NoTrans, gemm::TOp::Trans})
+        for (auto [Alpha, Beta] : {std::pair{1.0, 0.0}, std::pair{-0.75, 0.5}}) {
+          SCOPED_TRACE(testing::Message() << s.M << " x " << s.N << " x " << s.K << " ops "
+                                          << int(OpA) << int(OpB) << " beta " << Beta);
+          // Stored shapes of A and B with 3 spare rows; the operands start one cell in.
+          const bool PlainA = OpA == gemm::TOp::NoTrans, PlainB = OpB == gemm::TOp::NoTrans;
+          const int RowsA = (PlainA ? s.M : s.K) + 3, ColsA = PlainA ? s.K : s.M;
+          const int RowsB = (PlainB ? s.K : s.N) + 3, ColsB = PlainB ? s.N : s.K;
+          const int LdC = s.M + 2;
+          std::vector<double> a(RowsA * (ColsA + 1)), b(RowsB * (ColsB + 1)), c0(LdC * (s.N + 1));
+          for (auto* v : {&a, &b, &c0})
+            for (double& x : *v) x = Uniform(Gen);
+          auto ElemA = [&](int i, int p) {
+            return PlainA ? a[1 + i + p * RowsA] : a[1 + p + i * RowsA];
+          };
+          auto ElemB = [&](int p, int j) {
+            return PlainB ? b[1 + p + j * RowsB] : b[1 + j + p * RowsB];
+          };
+          std::vector<double> c = c0;
+          if (Beta == 0.0 && s.M > 0)
+            for (int j = 0; j < s.N; ++j) c[1 + j * LdC] = std::nan("");
+          auto Run = [&] {
+            std::vector<double> Out = c;
+            gemm::Gemm(OpA, OpB, s.M, s.N, s.K, Alpha, a.data() + 1, RowsA, b.data() + 1, RowsB,
+                       Beta, Out.data() + 1, LdC);
+            return Out;
+          };
+          const std::vector<double> Here = Run(), Portable = OnPortable(Run);
+          for (int j = 0; j <= s.N; ++j)
+            for (int i = 0; i < LdC; ++i) {
+              const size_t Cell = i + j * LdC;
+              if (i == 0 || i > s.M || j == s.N) {
+                ASSERT_EQ(Here[Cell], c[Cell]) << "outside cell " << i << ", " << j;
+                continue;
+              }
+              long double Sum = 0, Magnitude = 0;
+              for (int p = 0; p < s.K; ++p) {
+                const long double Term = static_cast<long double>(ElemA(i - 1, p)) * ElemB(p, j);
+                Sum += Term;
+                Magnitude += std::abs(Term);
+              }
+              const double Old = Beta * c0[Cell];
+              const double Exact = static_cast<double>(Alpha * Sum + Old);
+              const double Scale = static_cast<double>(std::abs(Alpha) * Magnitude) + std::abs(Old);
+              const double Bound = (Gamma(s.K + 2) + Gamma(s.K + 2, uLong)) * Scale;
+              ASSERT_LE(std::abs(Here[Cell] - Exact), Bound + u * std::abs(Exact))
+                  << "cell " << i << ", " << j;
+              ASSERT_LE(std::abs(Here[Cell] - Portable[Cell]), 2 * Gamma(s.K + 2) * Scale)
+                  << "cell " << i << ", " << j;
             }
-            ASSERT_NEAR(c[i + j * Ld], Expected, 1e-13) << i << ", " << j;
-          }
-      }
+        }
 }
 
-}  // namespace
-
-namespace gemm {
-void PrintTo(TKernelPath path, std::ostream* out) {
-  constexpr const char* kNames[] = {"Auto", "Avx2", "Portable"};
-  *out << kNames[static_cast<int>(path)];
-}
-}  // namespace gemm
-
-namespace {
-
-INSTANTIATE_TEST_SUITE_P(Paths, ProductsTest,
-                         ::testing::Values(gemm::TKernelPath::Auto, gemm::TKernelPath::Avx2,
-                                           gemm::TKernelPath::Portable));
+ZEB_INSTANTIATE_FOR_EVERY_PATH(ProductsTest, gemm::KernelPaths);
 
 TEST(MatrixProducts, SizeMismatchAndNilGiveFalseAndLeaveTheResult) {
   auto a = RandomMatrix(2, 3, 1);  // 2 columns x 3 rows
@@ -244,7 +282,6 @@ class SquareTest : public ::testing::Test {
   void TearDown() override {
     AbortMathProc = false;
     MathFeedBackProc = nullptr;
-    gemm::SetKernelPath(gemm::TKernelPath::Auto);
   }
 };
 
@@ -261,33 +298,41 @@ TEST_F(SquareTest, MatchesNumpyOnAllThreadCounts) {
   }
 }
 
-// Several column blocks, an uneven last one, more threads than processors: the result is the
-// single-threaded one bit for bit, exactly symmetric, and equal to the triple loop; on the
-// portable kernel path too.
-TEST_F(SquareTest, ThreadedEqualsSingleThreadedBitForBit) {
+// Several column blocks, an uneven last one, more threads than processors: on every path the
+// result is the single-threaded one bit for bit, exactly symmetric, and within the stated bound
+// (one rounding more for the division by Norm) of the exact cross products.
+class SquarePathTest : public test_support::TKernelPathTest<gemm::KernelPaths> {};
+
+TEST_P(SquarePathTest, ThreadedEqualsSingleThreadedBitForBit) {
   auto a = RandomMatrix(251, 61, 5);
-  for (gemm::TKernelPath Path :
-       {gemm::TKernelPath::Auto, gemm::TKernelPath::Avx2, gemm::TKernelPath::Portable}) {
-    gemm::SetKernelPath(Path);
-    TMatrix Single(nullptr), Threaded(nullptr);
-    const double Before = ProcStat;
-    ASSERT_TRUE(a->Square(&Single, 3.0, 1));
-    EXPECT_EQ(ProcStat - Before, 251.0);
-    ASSERT_TRUE(a->Square(&Threaded, 3.0, 5));
-    EXPECT_EQ(ProcStat - Before, 502.0);
-    ASSERT_EQ(Threaded.NrOfColumns(), 251);
-    ASSERT_EQ(Threaded.NrOfRows(), 251);
-    for (int c = 1; c <= 251; ++c)
-      for (int r = 1; r <= 251; ++r) {
-        ASSERT_EQ(Threaded.GetVal(c, r), Single.GetVal(c, r)) << c << ", " << r;
-        ASSERT_EQ(Single.GetVal(c, r), Single.GetVal(r, c));
+  const double Norm = 3.0;
+  TMatrix Single(nullptr), Threaded(nullptr);
+  const double Before = ProcStat;
+  ASSERT_TRUE(a->Square(&Single, Norm, 1));
+  EXPECT_EQ(ProcStat - Before, 251.0);
+  ASSERT_TRUE(a->Square(&Threaded, Norm, 5));
+  EXPECT_EQ(ProcStat - Before, 502.0);
+  ASSERT_EQ(Threaded.NrOfColumns(), 251);
+  ASSERT_EQ(Threaded.NrOfRows(), 251);
+  const int K = a->NrOfRows();
+  for (int c = 1; c <= 251; ++c)
+    for (int r = 1; r <= 251; ++r) {
+      ASSERT_EQ(Threaded.GetVal(c, r), Single.GetVal(c, r)) << c << ", " << r;
+      ASSERT_EQ(Single.GetVal(c, r), Single.GetVal(r, c));
+      long double Sum = 0, Magnitude = 0;
+      for (int k = 1; k <= K; ++k) {
+        const long double Term = static_cast<long double>(a->GetVal(r, k)) * a->GetVal(c, k);
+        Sum += Term;
+        Magnitude += std::abs(Term);
       }
-    TRows Naive = NaiveProduct(*a, true, *a, false);
-    for (auto& Row : Naive)
-      for (double& x : Row) x /= 3.0;
-    ExpectCells(Single, Naive, 1e-12);
-  }
+      const double Bound = (Gamma(K + 3) + Gamma(K + 3, uLong)) * Magnitude / Norm;
+      ASSERT_LE(std::abs(Single.GetVal(c, r) - static_cast<double>(Sum / Norm)),
+                Bound + u * std::abs(static_cast<double>(Sum / Norm)))
+          << c << ", " << r;
+    }
 }
+
+ZEB_INSTANTIATE_FOR_EVERY_PATH(SquarePathTest, gemm::KernelPaths);
 
 TEST_F(SquareTest, ZeroOrNaNNormAndNilResultAreRefused) {
   auto a = RandomMatrix(3, 4, 1);

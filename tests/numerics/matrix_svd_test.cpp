@@ -9,8 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "numerics/gemm.h"
 #include "numerics/matrix.h"
 #include "numerics/svd.h"
+#include "tests/support/kernel_paths.h"
 
 namespace zeb {
 namespace {
@@ -219,7 +221,10 @@ TEST_F(MatrixSvdTest, DiffTakesForwardDifferencesAndDropsRows) {
   EXPECT_EQ((TRows{{2}, {4}}), RowsOf(*tall));
 }
 
-TEST_F(MatrixSvdTest, HatMatrixMatchesNumpy) {
+// The hat matrix is made of products: checked on every path of the product kernel.
+class HatMatrixPathTest : public test_support::TKernelPathTest<gemm::KernelPaths> {};
+
+TEST_P(HatMatrixPathTest, MatchesNumpy) {
   const TRows X = {{1.98, -2.073, -1.394}, {2.282, 0.059, 2.083},   {0.838, 1.451, -2.451},
                    {0.247, 0.047, 2.228},  {-0.832, 0.589, -2.644}, {-0.674, -1.062, -2.099}};
   const TRows expected = {{0.8448732811122271, 0.20153161526761226, -0.0038419437074626054,
@@ -246,6 +251,8 @@ TEST_F(MatrixSvdTest, HatMatrixMatchesNumpy) {
   EXPECT_EQ(0, changes);
   EXPECT_EQ(X, RowsOf(*x));
 }
+
+ZEB_INSTANTIATE_FOR_EVERY_PATH(HatMatrixPathTest, gemm::KernelPaths);
 
 TEST_F(MatrixSvdTest, HatMatrixRefusesSingularCrossProductAndAliasing) {
   // The third column is the sum of the first two, so XᵀX is singular.

@@ -8,8 +8,10 @@
 #include <tuple>
 #include <vector>
 
+#include "numerics/matrix_distance_kernels.h"
 #include "numerics/vector.h"
 #include "platform/random.h"
+#include "tests/support/kernel_paths.h"
 #include "tests/support/zlib_crc.h"
 
 namespace zeb {
@@ -487,25 +489,37 @@ TEST(MatrixTest, DistancesMatchReferenceTables) {
   }
 }
 
-// The tiled kernel against the one-pair routine on a size that leaves partial tiles and more
-// than one chunk: both add the terms in column order, so they agree bit for bit.
-TEST(MatrixTest, DistanceMatrixAgreesWithDirectComputation) {
-  TMatrix m(nullptr);
-  m.Resize(5, 301);
+// The tiled kernel against the one-pair routine on every path, on sizes that leave partial tiles
+// (2 x 8 pairs) and more than one chunk of 256 objects: both add the terms in column order, so
+// they agree bit for bit.
+class DistancePathTest : public test_support::TKernelPathTest<distance_kernels::KernelPaths> {};
+
+TEST_P(DistancePathTest, DistanceMatrixAgreesWithDirectComputation) {
+  struct TShape {
+    int Objects, Features;
+  };
   SetRandSeed(99);
-  m.FillRandomGauss(1e3, 2.0);
-  TMatrix dmat(nullptr);
-  dmat.Resize(301, 301);
-  for (TDistMode mode : {dmEuclid, dmManhattan, dmJaccard}) {
-    ASSERT_EQ(m.CalcDistMat(mode, &dmat), 0);
-    for (int i = 1; i <= 301; i += 7)
-      for (int j = 1; j <= 301; j += 3) {
-        if (i != j) {
-          ASSERT_EQ(dmat.GetVal(i, j), m.DistanceOfObjects(mode, i, j)) << i << "," << j;
+  for (TShape s : {TShape{1, 3}, TShape{2, 1}, TShape{3, 33}, TShape{8, 5}, TShape{9, 2},
+                   TShape{17, 33}, TShape{257, 33}, TShape{301, 5}}) {
+    TMatrix m(nullptr);
+    m.Resize(s.Features, s.Objects);
+    m.FillRandomGauss(1e3, 2.0);
+    m.SetVal(1, 1, 0.0);  // a zero next to large values
+    TMatrix dmat(nullptr);
+    dmat.Resize(s.Objects, s.Objects);
+    for (TDistMode mode : {dmJaccard, dmManhattan, dmEuclid, dmEuclidSqr, dmDice}) {
+      ASSERT_EQ(m.CalcDistMat(mode, &dmat), 0);
+      for (int i = 1; i <= s.Objects; ++i)
+        for (int j = 1; j <= s.Objects; ++j) {
+          ASSERT_EQ(dmat.GetVal(i, j), i == j ? 0.0 : m.DistanceOfObjects(mode, i, j))
+              << s.Objects << " x " << s.Features << " mode " << int(mode) << " pair " << i << ","
+              << j;
         }
-      }
+    }
   }
 }
+
+ZEB_INSTANTIATE_FOR_EVERY_PATH(DistancePathTest, distance_kernels::KernelPaths);
 
 TEST(MatrixTest, DistanceMatrixShapeChecksAndUserDistance) {
   auto m = FromColumns(kObjects);  // 7 rows

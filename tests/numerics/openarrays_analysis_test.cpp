@@ -10,7 +10,9 @@
 #include <random>
 #include <vector>
 
+#include "numerics/gemm.h"
 #include "numerics/openarrays.h"
+#include "tests/support/kernel_paths.h"
 
 namespace zeb {
 namespace {
@@ -453,6 +455,50 @@ TEST_F(OpenArraysMatrixInverse, HatMatrixAgreesWithNumpy) {
     EXPECT_EQ((TDouble2DArray{{7}}), untouched);
   }
 }
+
+// The largest column sum of |cells|: the 1-norm of a matrix stored column by column.
+double ColumnNorm(const TDouble2DArray& a) {
+  double largest = 0;
+  for (const TDoubleArray& column : a) {
+    double sum = 0;
+    for (double x : column) sum += std::abs(x);
+    largest = std::max(largest, sum);
+  }
+  return largest;
+}
+
+// On every path of the product kernel the hat matrix, whose cells lie in [-1, 1], stays within a
+// few n·eps·cond(XᵀX) of the portable path's, n the number of observations.
+class OpenArraysHatMatrixPath : public test_support::TKernelPathTest<gemm::KernelPaths> {};
+
+TEST_P(OpenArraysHatMatrixPath, AgreesWithThePortablePath) {
+  const size_t n = 90, p = 7;
+  std::mt19937_64 generator(12);
+  std::uniform_real_distribution<double> uniform(-1, 1);
+  TDouble2DArray x(p, TDoubleArray(n));
+  for (auto& column : x)
+    for (double& v : column) v = uniform(generator);
+  auto Hat = [&] {
+    TDouble2DArray hat;
+    EXPECT_EQ(0, CalcHatMatrix(x, hat));
+    return hat;
+  };
+  const TDouble2DArray here = Hat(), portable = OnPortable(Hat);
+  TDouble2DArray cross(p, TDoubleArray(p));
+  for (size_t i = 0; i < p; ++i)
+    for (size_t j = 0; j < p; ++j)
+      for (size_t r = 0; r < n; ++r) cross[i][j] += x[i][r] * x[j][r];
+  TDouble2DArray crossInverse = cross;
+  ASSERT_EQ(0, InvertArray(crossInverse));
+  const double cond = ColumnNorm(cross) * ColumnNorm(crossInverse);
+  const double tolerance = 10 * n * std::numeric_limits<double>::epsilon() * cond;
+  ASSERT_EQ(here.size(), n);
+  for (size_t c = 0; c < n; ++c)
+    for (size_t r = 0; r < n; ++r)
+      ASSERT_NEAR(here[c][r], portable[c][r], tolerance) << c << "," << r;
+}
+
+ZEB_INSTANTIATE_FOR_EVERY_PATH(OpenArraysHatMatrixPath, gemm::KernelPaths);
 
 // ---------------------------------------------------------------------------------------------
 // FloodFillArray

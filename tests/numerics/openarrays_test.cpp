@@ -11,7 +11,9 @@
 #include <string>
 
 #include "core/univconst.h"
+#include "numerics/gemm.h"
 #include "platform/random.h"
+#include "tests/support/kernel_paths.h"
 
 namespace zeb {
 namespace {
@@ -319,7 +321,11 @@ TEST(OpenArraysArith, AccumulateAddsScaledArray) {
   EXPECT_EQ(iacc, TIntArray{kIntMax});
 }
 
-TEST(OpenArraysArith, MatrixProductInStorageConvention) {
+// The Double product runs on the product kernel: checked on each of its paths, within the bound
+// it states (twice, for the rounding of the reference).
+class OpenArraysProductPath : public test_support::TKernelPathTest<gemm::KernelPaths> {};
+
+TEST_P(OpenArraysProductPath, MatrixProductInStorageConvention) {
   // Left: 2 columns x 3 rows, Right: 4 columns x 2 rows; reference numpy (L.T @ R.T).T.
   const TDouble2DArray left = {{1.5, -2.0, 0.25}, {3.0, 4.5, -1.0}};
   const TDouble2DArray right = {{2.0, -1.0}, {0.5, 7.0}, {-3.25, 1.0}, {1e-3, 2.5}};
@@ -330,12 +336,18 @@ TEST(OpenArraysArith, MatrixProductInStorageConvention) {
   ASSERT_EQ(product.size(), 4u);
   for (size_t c = 0; c < 4; ++c) {
     ASSERT_EQ(product[c].size(), 3u);
-    for (size_t r = 0; r < 3; ++r) EXPECT_NEAR(product[c][r], expected[c][r], 1e-14);
+    for (size_t r = 0; r < 3; ++r) {
+      const double magnitude =
+          std::abs(left[0][r] * right[c][0]) + std::abs(left[1][r] * right[c][1]);
+      EXPECT_NEAR(product[c][r], expected[c][r], 2 * test_support::Gamma(2 + 2) * magnitude);
+    }
   }
   EXPECT_EQ(MultiplyArrays(right, right, product), -2);  // 4 columns vs 2 rows
   EXPECT_EQ(MultiplyArrays(left, TDouble2DArray{}, product), -1);
   EXPECT_EQ(MultiplyArrays(kRaggedD, right, product), -2);
 }
+
+ZEB_INSTANTIATE_FOR_EVERY_PATH(OpenArraysProductPath, gemm::KernelPaths);
 
 TEST(OpenArraysArith, IntegerProductsAndOuterProduct) {
   const TInt2DArray a = {{1, 2}, {3, 4}};  // matrix [[1, 3], [2, 4]]
