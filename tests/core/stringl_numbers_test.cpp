@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/streams.h"
 #include "core/stringl.h"
 
 namespace zeb {
@@ -119,6 +120,28 @@ TEST(StringlNumbers, ExponentIsSplitOffToCharsAndScannedTexts) {
     const TMantissaAndExponent parts = SplitExponent(c.Text);
     EXPECT_EQ(parts.Mantissa, c.Mantissa) << c.Text;
     EXPECT_EQ(parts.Exponent, c.Exponent) << c.Text;
+  }
+}
+
+// The range check of the decimal reader judges a number by its exponent, even one beyond every
+// integer type: a tiny value is 0, not an overflow.
+TEST(StringlNumbers, DecimalReaderTellsUnderflowFromOverflowAtAnyExponent) {
+  struct Case {
+    std::string_view Text;
+    double Value;
+    bool Overflow;
+  };
+  constexpr double kMax = std::numeric_limits<double>::max();
+  for (const Case& c :
+       {Case{"1e-99999999999999999999", 0.0, false}, Case{"-1e-99999999999999999999", -0.0, false},
+        Case{"0.0001e-400", 0.0, false}, Case{"1e99999999999999999999", kMax, true},
+        Case{"-1e+99999999999999999999", -kMax, true}, Case{"1234e306", kMax, true}}) {
+    double value = 1;
+    bool overflow = !c.Overflow;
+    ASSERT_TRUE(DecimalTextToDouble(c.Text, value, overflow)) << c.Text;
+    EXPECT_EQ(value, c.Value) << c.Text;
+    EXPECT_EQ(std::signbit(value), std::signbit(c.Value)) << c.Text;
+    EXPECT_EQ(overflow, c.Overflow) << c.Text;
   }
 }
 
