@@ -6,6 +6,7 @@
 
 #include "core/filesys.h"
 #include "core/stringl.h"
+#include "platform/ascii.h"
 
 namespace zeb {
 
@@ -105,7 +106,7 @@ int ReadFlags(std::string Line, bool TabsAreBlanks, bool& RowAttributes, bool& C
   RowAttributes = ColumnNames = RowNames = NominalVars = false;
   std::transform(Line.begin(), Line.end(), Line.begin(), [&](char c) {
     if (c == '\t' && TabsAreBlanks) return ' ';
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    return AsciiToUpper(c);
   });
   Line = StripLTBlanks(Line);
   for (bool* flag : {&RowAttributes, &ColumnNames, &RowNames}) {

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/stringl.h"
+#include "platform/ascii.h"
+
 namespace zeb {
 
 namespace {
@@ -127,21 +130,10 @@ bool IsLowSurrogate(char32_t Unit) {
   return Unit >= 0xDC00 && Unit <= 0xDFFF;
 }
 
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
 // Order of magnitude (decimal exponent of the leading digit) of a number text that the
 // conversion found out of range: non-negative means too large, negative too small.
 int64_t DecimalMagnitude(std::string_view Text) {
-  const size_t expAt = Text.find_first_of("eE");
-  const std::string_view mantissa = Text.substr(0, expAt);
-  int64_t exponent = 0;
-  if (expAt != std::string_view::npos) {
-    std::string_view digits = Text.substr(expAt + 1);
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
-  }
+  const auto [mantissa, exponent] = SplitExponent(Text);
   const size_t point = std::min(mantissa.find('.'), mantissa.size());
   const size_t firstNonZero = mantissa.find_first_of("123456789");
   if (firstNonZero == std::string_view::npos) return INT64_MIN;
@@ -463,8 +455,7 @@ bool DecimalTextToDouble(std::string_view Text, double& Value, bool& Overflow) {
   if (!Text.empty() && Text.front() == '+') Text.remove_prefix(1);
   // from_chars also reads "inf" and "nan"; a number starts with a digit or the point.
   const std::string_view unsigned_ = Text.substr(!Text.empty() && Text.front() == '-');
-  if (unsigned_.empty() ||
-      !(unsigned_.front() == '.' || (unsigned_.front() >= '0' && unsigned_.front() <= '9')))
+  if (unsigned_.empty() || !(unsigned_.front() == '.' || IsAsciiDigit(unsigned_.front())))
     return false;
   const char* end = Text.data() + Text.size();
   double value = 0;
@@ -492,8 +483,7 @@ double ScanStreamFPNum(TStream& Stream, bool AllowExp, int DecPChar) {
 std::string ReadStreamUntil(TStream& Stream, std::string_view Delim, int& Status) {
   Status = 0;
   if (Delim.empty()) return {};
-  std::string pattern(Delim);
-  std::transform(pattern.begin(), pattern.end(), pattern.begin(), AsciiLower);
+  const std::string pattern = AsciiLowerCase(Delim);
   const int64_t start = Stream.Position();
   TBufferedStreamReader in(Stream);
   std::string text;
@@ -504,7 +494,7 @@ std::string ReadStreamUntil(TStream& Stream, std::string_view Delim, int& Status
     const size_t from = old - std::min(old, pattern.size() - 1);
     text.append(w);
     folded.resize(text.size());
-    std::transform(w.begin(), w.end(), folded.begin() + static_cast<ptrdiff_t>(old), AsciiLower);
+    std::transform(w.begin(), w.end(), folded.begin() + static_cast<ptrdiff_t>(old), AsciiToLower);
     const size_t at = folded.find(pattern, from);
     if (at != std::string::npos) {
       const size_t end = at + pattern.size();

@@ -2,14 +2,11 @@
 #include <algorithm>
 
 #include "core/streams.h"
+#include "platform/ascii.h"
 
 namespace zeb {
 
 namespace {
-
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
 
 // Reads one line ending with CR LF, LF or CR (the end is consumed, not returned); false when the
 // stream has no byte left.
@@ -53,12 +50,6 @@ std::vector<TReplacementPart> ParseReplacement(std::string_view Text, std::strin
   return parts;
 }
 
-std::string LowerCase(std::string_view s) {
-  std::string result(s);
-  std::transform(result.begin(), result.end(), result.begin(), AsciiLower);
-  return result;
-}
-
 }  // namespace
 
 void ExtractFromStream(TStream& Stream, TMemoryStream& Mem, TStrings& Lines) {
@@ -86,8 +77,8 @@ int SearchAndReplace(TMemoryStream& InStream, TMemoryStream& OutStream, std::str
   const std::string_view input(reinterpret_cast<const char*>(InStream.Memory()),
                                static_cast<size_t>(InStream.Size()));
   // Searching a lower-cased copy keeps the positions of the original.
-  const std::string foldedInput = IgnoreCase ? LowerCase(input) : std::string();
-  const std::string foldedFind = IgnoreCase ? LowerCase(FindText) : std::string(FindText);
+  const std::string foldedInput = IgnoreCase ? AsciiLowerCase(input) : std::string();
+  const std::string foldedFind = IgnoreCase ? AsciiLowerCase(FindText) : std::string(FindText);
   const std::string_view haystack = IgnoreCase ? std::string_view(foldedInput) : input;
   const std::vector<TReplacementPart> parts = ParseReplacement(ReplaceText, ModifierBrackets);
   const char open = ModifierBrackets.empty() ? 0 : ModifierBrackets.front();
@@ -110,7 +101,7 @@ int SearchAndReplace(TMemoryStream& InStream, TMemoryStream& OutStream, std::str
         output += part.Text;
         continue;
       }
-      const std::string command = LowerCase(part.Text);
+      const std::string command = AsciiLowerCase(part.Text);
       if (command == "match") {
         output += match;
       } else if (command == "n") {

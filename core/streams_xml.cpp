@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "core/streams.h"
+#include "platform/ascii.h"
 
 namespace zeb {
 
@@ -13,18 +14,9 @@ std::atomic<int64_t> gMaxXMLContentsLength{kDefaultMaxXMLContentsLength};
 
 using TAppendResult = TBufferedStreamReader::TAppendResult;
 
+// The white space of XML: blank, tab, carriage return and line feed.
 bool IsWhite(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
-std::string LowerCase(std::string_view s) {
-  std::string result(s);
-  std::transform(result.begin(), result.end(), result.begin(), AsciiLower);
-  return result;
+  return IsAsciiBlank(c) || c == '\r' || c == '\n';
 }
 
 std::string_view StripWhite(std::string_view s) {
@@ -36,8 +28,7 @@ std::string_view StripWhite(std::string_view s) {
 bool EndsWithIgnoringCase(std::string_view Text, std::string_view LowerSuffix) {
   if (Text.size() < LowerSuffix.size()) return false;
   const std::string_view tail = Text.substr(Text.size() - LowerSuffix.size());
-  return std::equal(tail.begin(), tail.end(), LowerSuffix.begin(),
-                    [](char a, char b) { return AsciiLower(a) == b; });
+  return EqualIgnoringAsciiCase(tail, LowerSuffix);
 }
 
 size_t Limit() {
@@ -84,7 +75,7 @@ TTagHead ParseTagText(std::string_view Text, bool Complete) {
   const size_t blank =
       static_cast<size_t>(std::find_if(Text.begin(), Text.end(), IsWhite) - Text.begin());
   TTagHead head;
-  head.Name = LowerCase(Text.substr(0, blank));
+  head.Name = AsciiLowerCase(Text.substr(0, blank));
   head.Attributes = StripWhite(Text.substr(blank));
   head.HasContents = !empty && !head.Name.empty() && head.Name.front() != '/' && !instruction;
   return head;
@@ -191,10 +182,10 @@ int ReadNextTagInTextFile(TTextFile& f, std::span<const std::string> TagList,
 
 std::string ScanForXMLAttrib(std::string_view Attributes, std::string_view AttrName) {
   enum { sName, sAfterEquals, sQuoted, sPlain } state = sName;
-  const std::string wanted = LowerCase(AttrName);
+  const std::string wanted = AsciiLowerCase(AttrName);
   std::string name;
   std::string value;
-  auto matches = [&] { return LowerCase(StripWhite(name)) == wanted; };
+  auto matches = [&] { return AsciiLowerCase(StripWhite(name)) == wanted; };
   for (const char c : Attributes) {
     bool complete = false;
     switch (state) {
@@ -241,7 +232,7 @@ std::string ScanForXMLAttrib(std::string_view Attributes, std::string_view AttrN
 
 bool ScanStreamForXMLTag(TStream& Stream, std::string_view TagName, std::string& Attributes,
                          std::string& Contents) {
-  const std::string wanted = LowerCase(TagName);
+  const std::string wanted = AsciiLowerCase(TagName);
   TBufferedStreamReader in(Stream);
   Attributes.clear();
   Contents.clear();

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <optional>
 
+#include "platform/ascii.h"
 #include "platform/random.h"
 
 namespace zeb {
@@ -18,26 +19,6 @@ constexpr char kBlank = ' ';
 
 unsigned char Byte(char c) {
   return static_cast<unsigned char>(c);
-}
-
-constexpr bool IsUpperAscii(char c) {
-  return c >= 'A' && c <= 'Z';
-}
-constexpr bool IsLowerAscii(char c) {
-  return c >= 'a' && c <= 'z';
-}
-constexpr char LowerAscii(char c) {
-  return IsUpperAscii(c) ? static_cast<char>(c + 32) : c;
-}
-constexpr char UpperAscii(char c) {
-  return IsLowerAscii(c) ? static_cast<char>(c - 32) : c;
-}
-bool SameIgnoringAsciiCase(char a, char b) {
-  return LowerAscii(a) == LowerAscii(b);
-}
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, SameIgnoringAsciiCase);
 }
 
 // 1-based position (or count) for the int results of the interface.
@@ -384,16 +365,16 @@ int FindFirstDigit(std::string_view s) {
 }
 
 bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
+  return IsAsciiDigit(c);
 }
 bool IsLetter(char c) {
-  return IsUpperAscii(c) || IsLowerAscii(c);
+  return IsAsciiLetter(c);
 }
 bool IsDigitLetter(char c) {
-  return IsDigit(c) || IsLetter(c);
+  return IsAsciiDigit(c) || IsAsciiLetter(c);
 }
 bool IsHexChar(char c) {
-  return IsDigit(c) || (LowerAscii(c) >= 'a' && LowerAscii(c) <= 'f');
+  return IsAsciiHexDigit(c);
 }
 
 bool IsUmlaut(char32_t c) {
@@ -403,12 +384,12 @@ bool IsUmlaut(char32_t c) {
 bool IsAbbreviation(std::string_view s) {
   int longestCapitalRun = 0, run = 0, lowerOrDigit = 0;
   for (char c : s) {
-    if (IsUpperAscii(c)) {
+    if (IsAsciiUpper(c)) {
       longestCapitalRun = std::max(longestCapitalRun, ++run);
       continue;
     }
     run = 0;
-    if (IsLowerAscii(c) || IsDigit(c)) ++lowerOrDigit;
+    if (IsAsciiLower(c) || IsDigit(c)) ++lowerOrDigit;
   }
   return longestCapitalRun >= 2 && lowerOrDigit < longestCapitalRun;
 }
@@ -560,7 +541,7 @@ std::string CapitalizeString(std::string_view s) {
   bool wordStart = true;
   for (char& c : out) {
     if (IsLetter(c) || Byte(c) > 127) {
-      if (wordStart) c = UpperAscii(c);
+      if (wordStart) c = AsciiToUpper(c);
       wordStart = false;
     } else {
       wordStart = !IsDigit(c);
@@ -622,7 +603,7 @@ std::string ExpandDiphthongs(std::string_view s) {
     } else {
       out += spelling->Text;
       // "Ae" before a lower-case letter, "AE" before anything else and at the end.
-      if (spelling->CapitalUmlaut) out += next < s.size() && IsLowerAscii(s[next]) ? 'e' : 'E';
+      if (spelling->CapitalUmlaut) out += next < s.size() && IsAsciiLower(s[next]) ? 'e' : 'E';
     }
     i = next;
   }
@@ -643,9 +624,8 @@ std::string ProcessHexChars(std::string_view s) {
         // Up to two hex digits; reading stops at the first other character or the end.
         unsigned value = 0;
         size_t digits = 0;
-        while (digits < 2 && i + 2 + digits < s.size() && IsHexChar(s[i + 2 + digits])) {
-          const char d = LowerAscii(s[i + 2 + digits]);
-          value = value * 16 + static_cast<unsigned>(IsDigit(d) ? d - '0' : d - 'a' + 10);
+        while (digits < 2 && i + 2 + digits < s.size() && IsAsciiHexDigit(s[i + 2 + digits])) {
+          value = value * 16 + static_cast<unsigned>(HexDigitValue(s[i + 2 + digits]));
           ++digits;
         }
         if (digits > 0) {
@@ -951,7 +931,7 @@ TTagParts SplitTag(std::string_view text) {
   if (parts.SelfClosing) text.remove_suffix(1);
   const size_t blank = text.find(kBlank);
   parts.Name.reserve(std::min(blank, text.size()));
-  for (char c : text.substr(0, blank)) parts.Name += LowerAscii(c);
+  for (char c : text.substr(0, blank)) parts.Name += AsciiToLower(c);
   if (blank != npos) parts.Attributes = StripLTBlanks(text.substr(blank + 1));
   return parts;
 }

@@ -10,8 +10,10 @@
 #pragma once
 
 #include <bitset>
+#include <concepts>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,6 +62,52 @@ std::string SortableNumericString(std::string_view Instring, char DecSep, int Nu
 // floor(log10(v)) of the number a finite v > 0 stands for (the one its shortest round-trip
 // decimal text names). Exact at every power of ten, unlike a logarithm: 1e-6 gives -6.
 int DecimalExponent(double v);
+
+// The scientific layout of width Width (clamped to 0..1024), four exponent digits:
+// " 1.23450E+0002" for Width 14. NaN and infinities are "NAN", "INF", "-INF" right-aligned in
+// Width. -0 is written with a blank, as 0.
+std::string ScientificText(long double x, int Width);
+
+// The words that stand for the doubles no decimal text names.
+struct TNonFiniteWords {
+  std::string_view NaN, Infinity, MinusInfinity;
+};
+// The words of strff and of the matrix and vector text forms.
+inline constexpr TNonFiniteWords UpperNonFiniteWords{"NAN", "INF", "-INF"};
+// The words of std::to_chars for a NaN whose sign bit is clear.
+inline constexpr TNonFiniteWords LowerNonFiniteWords{"nan", "inf", "-inf"};
+
+// The shortest decimal text that reads back as exactly x ("0.1", "-0", "1e+22", "5e-324"); the
+// sign of a NaN is not written.
+std::string ShortestNumberText(double x, const TNonFiniteWords& Words);
+// NAN or INF in any case, with an optional sign: the words of both spellings above and of
+// to_chars' "-nan". std::nullopt for any other text.
+std::optional<double> ParseNonFiniteWord(std::string_view Token);
+
+// A decimal number text split at its exponent: the text before 'e' or 'E' and the value of the
+// signed digits behind it (saturated at +-INT_MAX; 0 where digits are missing). Without an
+// exponent letter the whole text is the mantissa and the exponent is 0. Splits to_chars output
+// ("1.5e+05") and scanned texts ("1.5E5") alike.
+struct TMantissaAndExponent {
+  std::string_view Mantissa;
+  int Exponent;
+};
+TMantissaAndExponent SplitExponent(std::string_view Text);
+
+// The integer types ParseIntegerToken reads.
+template <class T>
+concept ParsedInteger = std::same_as<T, int32_t> || std::same_as<T, int64_t> ||
+    std::same_as<T, uint32_t> || std::same_as<T, uint64_t>;
+// The whole of Token as an integer of type T in Base (2..36, letters of either case). A decimal
+// token may start with '+' (or '-' for a signed T); other bases take digits only. No blanks, no
+// prefixes, nothing behind the digits. std::nullopt when Token is anything else or its value lies
+// outside T.
+template <ParsedInteger T>
+std::optional<T> ParseIntegerToken(std::string_view Token, int Base = 10);
+extern template std::optional<int32_t> ParseIntegerToken(std::string_view, int);
+extern template std::optional<int64_t> ParseIntegerToken(std::string_view, int);
+extern template std::optional<uint32_t> ParseIntegerToken(std::string_view, int);
+extern template std::optional<uint64_t> ParseIntegerToken(std::string_view, int);
 
 // Comma-separated list of the first MaxNum (all when MaxNum <= 0) elements, "...," marking
 // the left-out rest; with Brackets enclosed in '[' ']'.

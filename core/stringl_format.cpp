@@ -12,13 +12,16 @@
 #include <array>
 #include <cfloat>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 
 #include "core/stringl.h"
+#include "platform/ascii.h"
 
 namespace zeb {
 
@@ -95,11 +98,9 @@ class NumberText {
   char* FEnd;
 };
 
-void AppendNonFinite(NumberText& t, long double x) {
-  if (std::isnan(x))
-    t.Append("NAN");
-  else
-    t.Append(x < 0 ? "-INF" : "INF");
+std::string_view NonFiniteWord(long double x, const TNonFiniteWords& Words) {
+  if (std::isnan(x)) return Words.NaN;
+  return x < 0 ? Words.MinusInfinity : Words.Infinity;
 }
 
 // Fixed layout: '-' for negative values (also when the rounded digits are all zero, as for
@@ -110,31 +111,33 @@ void AppendFixed(NumberText& t, long double x, int width, int decimals) {
   t.PadLeft(width);
 }
 
-// Removes the exponent that to_chars wrote at the end ("e+05", "e-123") and returns it.
-int TakeExponent(NumberText& t) {
-  char* const e = std::find(t.begin(), t.end(), 'e');
-  int exponent = 0;
-  std::from_chars(e + 2, t.end(), exponent);
-  if (e[1] == '-') exponent = -exponent;
-  t.Truncate(e);
-  return exponent;
+// The exponent of a long double has at most four digits.
+constexpr int kScientificExponentDigits = 4;
+
+// The scientific layout of width w without its padding: sign or blank, the mantissa with
+// w - 9 decimals (none and no point below w = 10), 'E', exponent sign and four exponent digits.
+void AppendScientific(NumberText& t, long double x, int w) {
+  t.Append(x < 0 ? '-' : ' ');
+  t.AppendDecimal(std::fabs(x), std::chars_format::scientific, std::max(0, w - 9));
+  const TMantissaAndExponent parts = SplitExponent(t.View());
+  t.Truncate(t.begin() + parts.Mantissa.size());
+  t.Append('E');
+  t.Append(parts.Exponent < 0 ? '-' : '+');
+  const int magnitude = std::abs(parts.Exponent);
+  for (int divisor = 1000; divisor > 0; divisor /= 10)
+    t.Append(static_cast<char>('0' + magnitude / divisor % 10));
 }
 
-// The shortened scientific layout of width w: the scientific layout of width w + 2 (four
-// exponent digits) with the first two exponent digits deleted. When those are not both '0' the
-// exponent does not fit into two digits and every character becomes '*'.
+// The shortened scientific layout of width w: the scientific layout of width w + 2 with the
+// first two exponent digits deleted. When those are not both '0' the exponent does not fit into
+// two digits and every character becomes '*'.
 void AppendShortScientific(NumberText& t, long double x, int w) {
-  const int mantissaDecimals = std::max(0, w + 2 - 9);
-  t.Append(x < 0 ? '-' : ' ');
-  t.AppendDecimal(std::fabs(x), std::chars_format::scientific, mantissaDecimals);
-  const int exponent = TakeExponent(t);
-  const int magnitude = std::abs(exponent);
-  t.Append('E');
-  t.Append(exponent < 0 ? '-' : '+');
-  t.Append(static_cast<char>('0' + magnitude / 10 % 10));
-  t.Append(static_cast<char>('0' + magnitude % 10));
+  AppendScientific(t, x, w + 2);
+  char* const deleted = t.end() - kScientificExponentDigits;
+  const bool fits = deleted[0] == '0' && deleted[1] == '0';
+  t.Truncate(std::copy(deleted + 2, t.end(), deleted));
   t.PadLeft(w);
-  if (magnitude >= 100) std::fill(t.begin(), t.end(), '*');
+  if (!fits) std::fill(t.begin(), t.end(), '*');
 }
 
 // Leading blanks become '0'; a '-' right after them moves to the front ("   -3.50" gives
@@ -152,7 +155,7 @@ void AppendStrff(NumberText& t, long double x, int Width, int Decimals) {
   Width = ClampWidth(Width);
   const int w = std::abs(Width);
   if (!std::isfinite(x)) {
-    AppendNonFinite(t, x);
+    t.Append(NonFiniteWord(x, UpperNonFiniteWords));
     t.PadLeft(w);
     return;
   }
@@ -469,6 +472,65 @@ std::string strff(long double x, int Width, int Decimals) {
   return t.Str();
 }
 
+std::string ScientificText(long double x, int Width) {
+  const int w = std::clamp(Width, 0, kMaxWidth);
+  NumberText t;
+  if (std::isfinite(x))
+    AppendScientific(t, x, w);
+  else
+    t.Append(NonFiniteWord(x, UpperNonFiniteWords));
+  t.PadLeft(w);
+  return t.Str();
+}
+
+std::string ShortestNumberText(double x, const TNonFiniteWords& Words) {
+  if (!std::isfinite(x)) return std::string(NonFiniteWord(x, Words));
+  char text[32];  // the longest shortest text, "-2.2250738585072014e-308", has 24 characters
+  return std::string(text, std::to_chars(text, text + sizeof text, x).ptr);
+}
+
+std::optional<double> ParseNonFiniteWord(std::string_view Token) {
+  const bool negative = Token.starts_with('-');
+  if (negative || Token.starts_with('+')) Token.remove_prefix(1);
+  double value;
+  if (EqualIgnoringAsciiCase(Token, "NAN"))
+    value = std::numeric_limits<double>::quiet_NaN();
+  else if (EqualIgnoringAsciiCase(Token, "INF"))
+    value = std::numeric_limits<double>::infinity();
+  else
+    return std::nullopt;
+  return negative ? -value : value;
+}
+
+TMantissaAndExponent SplitExponent(std::string_view Text) {
+  const size_t letter = std::min(Text.find_first_of("eE"), Text.size());
+  std::string_view digits = Text.substr(std::min(letter + 1, Text.size()));
+  const bool negative = digits.starts_with('-');
+  if (negative || digits.starts_with('+')) digits.remove_prefix(1);
+  int64_t magnitude = 0;
+  for (size_t i = 0; i < digits.size() && IsAsciiDigit(digits[i]); ++i)
+    magnitude = std::min<int64_t>(magnitude * 10 + (digits[i] - '0'), INT_MAX);
+  return {Text.substr(0, letter), static_cast<int>(negative ? -magnitude : magnitude)};
+}
+
+template <ParsedInteger T>
+std::optional<T> ParseIntegerToken(std::string_view Token, int Base) {
+  // from_chars takes a '-' but no '+'; "+-5" stays refused because the '+' is kept.
+  if (Base == 10 && Token.size() > 1 && Token.front() == '+' && Token[1] != '-')
+    Token.remove_prefix(1);
+  if (Base < 2 || Base > 36 || (Base != 10 && Token.starts_with('-'))) return std::nullopt;
+  T value = 0;
+  const char* const end = Token.data() + Token.size();
+  const auto [stop, error] = std::from_chars(Token.data(), end, value, Base);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+template std::optional<int32_t> ParseIntegerToken(std::string_view, int);
+template std::optional<int64_t> ParseIntegerToken(std::string_view, int);
+template std::optional<uint32_t> ParseIntegerToken(std::string_view, int);
+template std::optional<uint64_t> ParseIntegerToken(std::string_view, int);
+
 std::string strffForcePlus(long double x, int Width, int Decimals) {
   NumberText t;
   AppendStrff(t, x, Width, Decimals);
@@ -559,9 +621,7 @@ std::string BinString(bool b, std::string_view TrueText, std::string_view FalseT
 }
 
 TTriState StrToTriState(std::string_view s) {
-  std::string word = StripLTBlanks(s);
-  for (char& c : word)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string word = AsciiLowerCase(StripLTBlanks(s));
   if (word == "true" || word == "1" || word == "+1" || word == "yes") return tsTrue;
   if (word == "false" || word == "-1" || word == "no") return tsFalse;
   return tsUndefined;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/ascii.h"
+
 namespace zeb {
 
 // Constant initialisation: the progress state is in place before any code of the library runs.
@@ -37,29 +39,10 @@ namespace {
 
 // ASCII case folding is enough here: tags, attribute names, ids and enumeration names are
 // compared as the suite writes them, and UTF-8 bytes above 127 pass through unchanged.
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string LowerAscii(std::string_view s) {
-  std::string lower(s);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return LowerAscii(c); });
-  return lower;
-}
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return LowerAscii(x) == LowerAscii(y);
-         });
-}
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
 
 std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  while (!s.empty() && IsAsciiBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsAsciiBlank(s.back())) s.remove_suffix(1);
   return s;
 }
 
@@ -100,11 +83,11 @@ const TEscape* EscapeAtStart(std::string_view text) {
 
 // A character that ends a tag name.
 bool EndsName(char c) {
-  return c == '>' || c == '/' || static_cast<unsigned char>(c) <= ' ';
+  return c == '>' || c == '/' || IsAsciiBlankOrControl(c);
 }
 
 bool StartsName(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+  return IsAsciiLetter(c) || c == '_' || c == ':';
 }
 
 // Position of marker ("<tag" or "</tag", lower case) in a lower-cased line where it is a whole
@@ -119,16 +102,16 @@ size_t FindTag(std::string_view lowerLine, std::string_view marker) {
 }
 
 size_t SkipBlanks(std::string_view s, size_t pos) {
-  while (pos < s.size() && IsBlank(s[pos])) ++pos;
+  while (pos < s.size() && IsAsciiBlank(s[pos])) ++pos;
   return pos;
 }
 
 // The unescaped value of the id attribute of a line: the text after its opening quote up to the
 // next quote (or the end of the line); empty when the line has no id attribute.
 std::string IdAttribute(std::string_view line) {
-  const std::string lower = LowerAscii(line);
+  const std::string lower = AsciiLowerCase(line);
   for (size_t pos = lower.find("id"); pos != std::string::npos; pos = lower.find("id", pos + 1)) {
-    if (pos == 0 || !IsBlank(lower[pos - 1])) continue;
+    if (pos == 0 || !IsAsciiBlank(lower[pos - 1])) continue;
     size_t p = SkipBlanks(lower, pos + 2);
     if (p >= lower.size() || lower[p] != '=') continue;
     p = SkipBlanks(lower, p + 1);
@@ -141,7 +124,8 @@ std::string IdAttribute(std::string_view line) {
 }
 
 bool IdMatches(std::string_view line, std::string_view dataID) {
-  return dataID.empty() || SameTextAscii(TrimBlanks(IdAttribute(line)), TrimBlanks(dataID));
+  return dataID.empty() ||
+         EqualIgnoringAsciiCase(TrimBlanks(IdAttribute(line)), TrimBlanks(dataID));
 }
 
 // Reads up to and including the opening line of the wanted envelope and returns that line;
@@ -150,7 +134,7 @@ std::optional<std::string> SkipToEnvelope(TTextFile& f, std::string_view openMar
                                           std::string_view dataID) {
   while (!f.Eof()) {
     std::string line = f.ReadLn();
-    const std::string lower = LowerAscii(line);
+    const std::string lower = AsciiLowerCase(line);
     if (FindTag(lower, openMarker) != std::string::npos &&
         lower.find("zebcsuite") != std::string::npos && IdMatches(line, dataID)) {
       return line;
@@ -203,18 +187,11 @@ void ParseChildren(std::string_view text, std::vector<TXMLChild>& body) {
 bool ReadBody(TTextFile& f, std::string_view closeMarker, std::vector<TXMLChild>& body) {
   while (!f.Eof()) {
     const std::string line = f.ReadLn();
-    const size_t close = FindTag(LowerAscii(line), closeMarker);
+    const size_t close = FindTag(AsciiLowerCase(line), closeMarker);
     ParseChildren(std::string_view(line).substr(0, close), body);
     if (close != std::string::npos) return true;
   }
   return false;
-}
-
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = LowerAscii(c);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -252,19 +229,19 @@ void WriteXMLEnvelopeEnd(TTextFile& f, std::string_view Tag, int Indent) {
 bool ReadXMLEnvelope(TTextFile& f, std::string_view Tag, std::string_view DataID,
                      const TXMLChildHandler& ApplyChild) {
   if (Tag.empty()) return false;
-  const std::string openMarker = LowerAscii(Concat("<", Tag));
-  const std::string closeMarker = LowerAscii(Concat("</", Tag));
+  const std::string openMarker = AsciiLowerCase(Concat("<", Tag));
+  const std::string closeMarker = AsciiLowerCase(Concat("</", Tag));
   const std::optional<std::string> opening = SkipToEnvelope(f, openMarker, DataID);
   if (!opening) return false;
 
   // The body is collected first and applied only once its closing tag has been seen, so that a
   // truncated file leaves the object as it was. Children may follow the opening tag on its line.
   std::vector<TXMLChild> body;
-  const std::string lowerOpening = LowerAscii(*opening);
+  const std::string lowerOpening = AsciiLowerCase(*opening);
   const size_t openingEnd =
       std::min(opening->find('>', FindTag(lowerOpening, openMarker)), opening->size() - 1) + 1;
   const std::string_view rest = std::string_view(*opening).substr(openingEnd);
-  const size_t close = FindTag(LowerAscii(rest), closeMarker);
+  const size_t close = FindTag(AsciiLowerCase(rest), closeMarker);
   ParseChildren(rest.substr(0, close), body);
   if (close == std::string::npos && !ReadBody(f, closeMarker, body)) return false;
   if (ApplyChild) {
@@ -303,8 +280,8 @@ std::string XMLUnescape(std::string_view text) {
 
 std::optional<bool> XMLStrToBool(std::string_view text) {
   text = TrimBlanks(text);
-  if (text == "1" || SameTextAscii(text, "true")) return true;
-  if (text == "0" || SameTextAscii(text, "false")) return false;
+  if (text == "1" || EqualIgnoringAsciiCase(text, "true")) return true;
+  if (text == "0" || EqualIgnoringAsciiCase(text, "false")) return false;
   return std::nullopt;
 }
 
@@ -330,7 +307,7 @@ std::optional<TColor> XMLStrToColor(std::string_view text) {
 int XMLNameIndex(std::span<const std::string_view> table, std::string_view name) {
   name = TrimBlanks(name);
   for (size_t i = 0; i < table.size(); ++i) {
-    if (SameTextAscii(table[i], name)) return static_cast<int>(i);
+    if (EqualIgnoringAsciiCase(table[i], name)) return static_cast<int>(i);
   }
   return -1;
 }

@@ -1,6 +1,7 @@
 // Feeds arbitrary values, widths and digit counts to the number formatters: no input may crash
-// or overflow, every text keeps its width, and a fixed text reads back as the value rounded to
-// its decimals.
+// or overflow, every text keeps its width, a fixed text reads back as the value rounded to its
+// decimals and the shortest text as the value itself.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -46,6 +47,16 @@ void CheckFixedReadsBack(double x, int decimals) {
   Check(std::fabs(back - x) <= 0.5 * std::pow(10.0, -decimals) * (1 + 1e-9) + 1e-15 * std::fabs(x));
 }
 
+// The shortest text of a finite double reads back to the same bits.
+void CheckShortestReadsBack(double x) {
+  const std::string text = zeb::ShortestNumberText(x, zeb::UpperNonFiniteWords);
+  if (!std::isfinite(x)) return;
+  double back = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), back);
+  Check(result.ec == std::errc() && result.ptr == text.data() + text.size());
+  Check(std::memcmp(&back, &x, sizeof x) == 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -62,8 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckText(zeb::strff(value, width, digits), width);
     CheckText(zeb::strff(value, width, -2), width);
     CheckText(zeb::strffForcePlus(value, width, digits), width);
+    CheckText(zeb::ScientificText(value, width), std::clamp(width, 0, 1024));
   }
   CheckFixedReadsBack(x, digits);
+  CheckShortestReadsBack(x);
   zeb::FormatData(x, width, digits);
   zeb::SigDigStr(x, width, digits);
   zeb::SigDigStr(x, width, digits, true);

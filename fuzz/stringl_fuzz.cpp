@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the string routines that parse outside text. The input is copied into
 // a block of exactly its size, so a read beyond it is reported; loops that walk the text must
 // advance on every call, and the invertible rewritings must come back to the input.
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +92,25 @@ void Rewrite(std::string_view text) {
   UUDecodeStr(text);
 }
 
+// Whole-token integers: a type reads the tokens of a narrower one to the same value, and tokens
+// in other bases than ten carry no sign. The exponent split keeps a prefix of the text, and only
+// a few short words read as non-finite.
+void ReadNumbers(std::string_view text) {
+  const std::optional<int32_t> narrow = ParseIntegerToken<int32_t>(text);
+  const std::optional<int64_t> wide = ParseIntegerToken<int64_t>(text);
+  Check(!narrow || wide == *narrow);
+  const std::optional<uint64_t> unsignedWide = ParseIntegerToken<uint64_t>(text);
+  Check(!unsignedWide || !wide || static_cast<uint64_t>(*wide) == *unsignedWide);
+  for (int base : {2, 8, 16, 36}) {
+    const std::optional<uint64_t> digits = ParseIntegerToken<uint64_t>(text, base);
+    Check(!digits || (text.front() != '+' && text.front() != '-'));
+  }
+  const TMantissaAndExponent parts = SplitExponent(text);
+  Check(text.starts_with(parts.Mantissa));
+  const std::optional<double> word = ParseNonFiniteWord(text);
+  Check(!word || (!std::isfinite(*word) && text.size() <= 4));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -100,5 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SplitFields(text);
   ReadNames(text);
   Rewrite(text);
+  ReadNumbers(text);
   return 0;
 }

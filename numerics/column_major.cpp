@@ -6,13 +6,12 @@
 // the input has before anything is allocated.
 #include "numerics/column_major.h"
 
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <filesystem>
-#include <limits>
 
 #include "core/filesys.h"
+#include "platform/ascii.h"
 
 namespace zeb::column_major {
 
@@ -20,26 +19,6 @@ namespace {
 
 constexpr std::string_view kXmlTag = "matrix";
 constexpr std::string_view kXmlVersion = "1.0";
-
-// NAN, INF, +INF and -INF (any case) as the values ExactNumberText writes them for.
-std::optional<double> SpecialNumber(std::string_view text) {
-  if (EqualAnsiStrings(text, "NAN")) return std::numeric_limits<double>::quiet_NaN();
-  if (EqualAnsiStrings(text, "INF") || EqualAnsiStrings(text, "+INF"))
-    return std::numeric_limits<double>::infinity();
-  if (EqualAnsiStrings(text, "-INF")) return -std::numeric_limits<double>::infinity();
-  return std::nullopt;
-}
-
-bool IsWhite(char c) {
-  return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::optional<int> ParseWholeInt(std::string_view token) {
-  int value = 0;
-  const auto result = std::from_chars(token.data(), token.data() + token.size(), value);
-  if (result.ec != std::errc() || result.ptr != token.data() + token.size()) return std::nullopt;
-  return value;
-}
 
 // The count of text columns on the line behind the header: ascOK, ascUnsuitable when it is not
 // a whole number >= 0, ascCountsExceedData when that many texts per row cannot be in the file
@@ -75,10 +54,7 @@ bool IsRefusal(TMatXmlTag Tag, int Result) {
 
 // An opening tag text "<matrix ...>" of an envelope of the suite whose id matches DataID.
 bool IsWantedEnvelope(std::string_view OpeningTag, std::string_view DataID) {
-  std::string lower(OpeningTag);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; });
-  if (lower.find("zebcsuite") == std::string::npos) return false;
+  if (AsciiLowerCase(OpeningTag).find("zebcsuite") == std::string::npos) return false;
   if (DataID.empty()) return true;
   std::string_view attributes = OpeningTag.substr(1 + kXmlTag.size());
   if (attributes.ends_with('>')) attributes.remove_suffix(1);
@@ -100,26 +76,14 @@ double RankPercentile(std::vector<double>& Work, double prob) {
 }
 
 std::string ExactNumberText(double x) {
-  if (std::isnan(x)) return "NAN";
-  if (std::isinf(x)) return x > 0 ? "INF" : "-INF";
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
-  return std::string(buffer, result.ptr);
+  return ShortestNumberText(x, UpperNonFiniteWords);
 }
 
 std::optional<double> ParseNumberToken(std::string_view Token) {
-  if (auto special = SpecialNumber(Token)) return special;
+  if (auto word = ParseNonFiniteWord(Token)) return word;
   double value = 0;
   bool overflow = false;
   if (!DecimalTextToDouble(Token, value, overflow) || overflow) return std::nullopt;
-  return value;
-}
-
-std::optional<int32_t> ParseIntToken(std::string_view Token) {
-  if (Token.size() > 1 && Token.front() == '+' && Token[1] != '-') Token.remove_prefix(1);
-  int32_t value = 0;
-  const auto result = std::from_chars(Token.data(), Token.data() + Token.size(), value);
-  if (result.ec != std::errc() || result.ptr != Token.data() + Token.size()) return std::nullopt;
   return value;
 }
 
@@ -127,16 +91,16 @@ std::vector<std::string_view> SplitAtWhiteSpace(std::string_view Line) {
   std::vector<std::string_view> items;
   size_t pos = 0;
   while (pos < Line.size()) {
-    while (pos < Line.size() && IsWhite(Line[pos])) ++pos;
+    while (pos < Line.size() && IsAsciiBlankOrControl(Line[pos])) ++pos;
     const size_t start = pos;
-    while (pos < Line.size() && !IsWhite(Line[pos])) ++pos;
+    while (pos < Line.size() && !IsAsciiBlankOrControl(Line[pos])) ++pos;
     if (pos > start) items.push_back(Line.substr(start, pos - start));
   }
   return items;
 }
 
 double TCellForm<double>::FromXml(std::string_view Content) {
-  if (auto special = SpecialNumber(StripLTBlanks(Content))) return *special;
+  if (auto word = ParseNonFiniteWord(StripLTBlanks(Content))) return *word;
   int pos = 1;
   return ScanFPNum(Content, true, 1, pos);
 }
@@ -201,7 +165,7 @@ std::optional<TBlockFileStart> StartBlockFile(TTextFile& f, int64_t FileBytes, T
   const std::vector<std::string_view> items = SplitAtWhiteSpace(firstLine);
   std::array<std::optional<int>, 4> bounds;
   for (size_t i = 0; i < bounds.size() && i < items.size(); ++i)
-    bounds[i] = ParseWholeInt(items[i]);
+    bounds[i] = ParseIntegerToken<int32_t>(items[i]);
   if (!std::ranges::all_of(bounds, [](const auto& b) { return b.has_value(); }))
     return std::nullopt;
   const TCellBlock block{*bounds[0], *bounds[1], *bounds[2], *bounds[3]};

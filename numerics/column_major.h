@@ -411,11 +411,9 @@ inline std::optional<int32_t> NearestInt32(double x) {
   if (!(r >= INT32_MIN && r <= INT32_MAX)) return std::nullopt;
   return static_cast<int32_t>(r);
 }
-// A whole token as a number: NAN, INF, +INF, -INF (any case) or a decimal number within the
-// double range.
+// A whole token as a number: NAN or INF (any case, optional sign) or a decimal number within
+// the double range.
 std::optional<double> ParseNumberToken(std::string_view Token);
-// A whole token as a decimal integer within the 32-bit range (one leading '+' or '-').
-std::optional<int32_t> ParseIntToken(std::string_view Token);
 // The items of a line separated by white space (bytes up to 32).
 std::vector<std::string_view> SplitAtWhiteSpace(std::string_view Line);
 
@@ -442,7 +440,9 @@ template <>
 struct TCellForm<int32_t> {
   static constexpr std::string_view ClassName = "TIntMatrix";
   static std::string Text(int32_t x) { return std::to_string(x); }
-  static std::optional<int32_t> FromToken(std::string_view Token) { return ParseIntToken(Token); }
+  static std::optional<int32_t> FromToken(std::string_view Token) {
+    return ParseIntegerToken<int32_t>(Token);
+  }
   // The content of an XML cell: ScanDecimal (saturating beyond the 32-bit range).
   static int32_t FromXml(std::string_view Content);
   // Stream image: a little-endian int32, for the indices as for the cells.

@@ -83,13 +83,11 @@ Mantissa SignificantDigits(double x, int count) {
   char text[48];
   const auto end =
       std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, count - 1).ptr;
+  const TMantissaAndExponent parts = SplitExponent(std::string_view(text, end));
   Mantissa m{};
-  const char* p = text;
-  for (; *p != 'e'; ++p)
-    if (*p != '.') m.Digits[m.Count++] = *p;
-  const bool negativeExponent = p[1] == '-';
-  std::from_chars(p + 2, end, m.Exponent);
-  if (negativeExponent) m.Exponent = -m.Exponent;
+  for (const char c : parts.Mantissa)
+    if (c != '.') m.Digits[m.Count++] = c;
+  m.Exponent = parts.Exponent;
   return m;
 }
 
@@ -137,9 +135,7 @@ void CheckHexImage(std::string_view routine, std::string_view s, size_t length) 
 
 // The value of at most 16 checked hex digits.
 uint64_t HexValue(std::string_view digits) {
-  uint64_t value = 0;
-  std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
-  return value;
+  return ParseIntegerToken<uint64_t>(digits, 16).value_or(0);
 }
 
 // The 10-byte extended format: sign and 15-bit biased exponent, then the 64-bit significand

@@ -18,16 +18,12 @@
 
 #include "core/stringl.h"
 #include "numerics/math1.h"
+#include "platform/ascii.h"
 #include "platform/locale.h"
 
 namespace zeb {
 
 namespace {
-
-// Inline here rather than the string unit's IsDigit: the scanners test every character.
-bool IsDecimalDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 bool IsSign(char c) {
   return c == '+' || c == '-';
@@ -60,16 +56,8 @@ int PositionOf(size_t index) {
 
 // The value of c as a digit of base (2, 8, 10 or 16; letters of either case), or -1.
 int DigitValue(char c, unsigned base) {
-  unsigned d;
-  if (IsDecimalDigit(c))
-    d = static_cast<unsigned>(c - '0');
-  else if (c >= 'A' && c <= 'F')
-    d = static_cast<unsigned>(c - 'A' + 10);
-  else if (c >= 'a' && c <= 'f')
-    d = static_cast<unsigned>(c - 'a' + 10);
-  else
-    return -1;
-  return d < base ? static_cast<int>(d) : -1;
+  const int d = HexDigitValue(c);
+  return d >= 0 && static_cast<unsigned>(d) < base ? d : -1;
 }
 
 // A run of digits: the low 32 bits of its value (value * base + digit, wrapped) and whether
@@ -175,15 +163,15 @@ MachineStop RunNumberMachine(std::string_view s, size_t i, const MachineOptions&
   if (IsSign(at(i))) {
     sink.Sign(at(i));
     ++i;
-    if (!IsDecimalDigit(at(i)) && !options.Seps.Accept(at(i))) return broken(i);
+    if (!IsAsciiDigit(at(i)) && !options.Seps.Accept(at(i))) return broken(i);
   }
-  if (!IsDecimalDigit(at(i)) && !options.Seps.Accept(at(i))) return broken(i);
+  if (!IsAsciiDigit(at(i)) && !options.Seps.Accept(at(i))) return broken(i);
 
   // integer digits, then separator and fraction digits
-  for (; IsDecimalDigit(at(i)); ++i) sink.Digit(at(i));
+  for (; IsAsciiDigit(at(i)); ++i) sink.Digit(at(i));
   if (options.Seps.Accept(at(i))) {
     sink.Separator();
-    for (++i; IsDecimalDigit(at(i)); ++i) sink.Digit(at(i));
+    for (++i; IsAsciiDigit(at(i)); ++i) sink.Digit(at(i));
     if (options.Seps.Accept(at(i))) return broken(i);
   }
   if (!options.ExpAllowed || !IsExponentLetter(at(i))) return ended(i);
@@ -202,7 +190,7 @@ MachineStop RunNumberMachine(std::string_view s, size_t i, const MachineOptions&
 
   // exponent digits: those whose value so far stays within the limit count
   unsigned exponentRead = 0;  // saturates above the limit
-  for (; IsDecimalDigit(at(i)); ++i) {
+  for (; IsAsciiDigit(at(i)); ++i) {
     const unsigned digit = static_cast<unsigned>(at(i) - '0');
     exponentRead = std::min(exponentRead * 10 + digit, kExponentDigitLimit + 1);
     if (exponentRead <= kExponentDigitLimit)
@@ -366,10 +354,6 @@ DateNames NamesOf(TLanguage language) {
   return names;
 }
 
-char UpperAscii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-
 bool StartsWithIgnoringCase(std::string_view s, size_t i, std::string_view prefix) {
   return s.size() - i >= prefix.size() && EqualAnsiStrings(s.substr(i, prefix.size()), prefix);
 }
@@ -404,8 +388,7 @@ class DateTimeScanner {
 bool DateTimeScanner::MatchNumber(size_t& i, int minDigits, int maxDigits, int& value) const {
   size_t end = i;
   value = 0;
-  while (end < FText.size() && end - i < static_cast<size_t>(maxDigits) &&
-         IsDecimalDigit(FText[end]))
+  while (end < FText.size() && end - i < static_cast<size_t>(maxDigits) && IsAsciiDigit(FText[end]))
     value = value * 10 + (FText[end++] - '0');
   if (end - i < static_cast<size_t>(minDigits)) return false;
   i = end;
@@ -491,8 +474,8 @@ bool DateTimeScanner::Match(std::string_view pattern, size_t& i, DateTimeFields&
     const auto takeRun = [&] {
       while (p < pattern.size() && pattern[p] == first) ++p, ++count;
     };
-    char token = UpperAscii(first);
-    if (token >= 'A' && token <= 'Z') {
+    char token = AsciiToUpper(first);
+    if (IsAsciiUpper(token)) {
       if (token == 'M' && lastLetter == 'H') token = 'N';
       lastLetter = token;
     }
@@ -696,7 +679,7 @@ bool IsValidFPNum(std::string_view s, TDecPSep DecPSep) {
   if (s.empty()) return false;
   const Separators seps = SeparatorsOf(DecPSep);
   const auto skipDigits = [&s](size_t i) {
-    while (i < s.size() && IsDecimalDigit(s[i])) ++i;
+    while (i < s.size() && IsAsciiDigit(s[i])) ++i;
     return i;
   };
   size_t i = skipDigits(IsSign(s[0]) ? 1 : 0);
@@ -715,7 +698,7 @@ double ScanDegrees(std::string_view Instring, int& CurPos, bool AcceptComma, int
   bool negative = false;
   if (i < Instring.size() && IsSign(Instring[i])) negative = Instring[i++] == '-';
   const auto startsNumber = [&](size_t k) {
-    return k < Instring.size() && (IsDecimalDigit(Instring[k]) || seps.Accept(Instring[k]));
+    return k < Instring.size() && (IsAsciiDigit(Instring[k]) || seps.Accept(Instring[k]));
   };
   if (!startsNumber(i)) return 0;
 
@@ -728,8 +711,7 @@ double ScanDegrees(std::string_view Instring, int& CurPos, bool AcceptComma, int
   while (count < 3 && f.Whole) {
     size_t next = i;
     SkipBlanks(Instring, next);
-    if ((next == i && !f.Marked) || next >= Instring.size() || !IsDecimalDigit(Instring[next]))
-      break;
+    if ((next == i && !f.Marked) || next >= Instring.size() || !IsAsciiDigit(Instring[next])) break;
     if (!ReadAngleField(Instring, next, seps, count, f)) return 0;
     if (!(f.Value < 60)) return 0;
     fields[count++] = f.Value;

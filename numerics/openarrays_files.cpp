@@ -13,7 +13,9 @@
 #include <utility>
 
 #include "core/dstruct.h"
+#include "core/stringl.h"
 #include "numerics/openarrays.h"
+#include "platform/ascii.h"
 #include "platform/bitmap.h"
 #include "platform/clipboard.h"
 #include "platform/stream.h"
@@ -204,9 +206,7 @@ void AppendNumber(std::string& Out, int32_t Value) {
 
 void AppendNumber(std::string& Out, double Value) {
   if (!std::isnan(Value)) {
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, Value).ptr;
-    Out.append(buffer, end);
+    Out += ShortestNumberText(Value, LowerNonFiniteWords);
     return;
   }
   const auto bits = std::bit_cast<uint64_t>(Value);
@@ -222,16 +222,15 @@ void AppendNumber(std::string& Out, double Value) {
   }
 }
 
-bool ParseNumber(std::string_view Token, int32_t& Value) {
-  const char* end = Token.data() + Token.size();
-  const auto result = std::from_chars(Token.data(), end, Value);
-  return result.ec == std::errc() && result.ptr == end;
+template <class T>
+bool ParseInteger(std::string_view Token, T& Value, int Base = 10) {
+  const std::optional<T> parsed = ParseIntegerToken<T>(Token, Base);
+  Value = parsed.value_or(Value);
+  return parsed.has_value();
 }
 
-bool ParseUnsigned(std::string_view Token, uint64_t& Value, int Base = 10) {
-  const char* end = Token.data() + Token.size();
-  const auto result = std::from_chars(Token.data(), end, Value, Base);
-  return !Token.empty() && result.ec == std::errc() && result.ptr == end;
+bool ParseNumber(std::string_view Token, int32_t& Value) {
+  return ParseInteger(Token, Value);
 }
 
 // "nan", "-nan", "nan(0x...)" with the significand bits of the NaN.
@@ -246,7 +245,7 @@ bool ParseNaN(std::string_view Token, double& Value) {
   if (!Token.empty()) {
     if (!Token.starts_with("(0x") || !Token.ends_with(')')) return false;
     uint64_t significand = 0;
-    if (!ParseUnsigned(Token.substr(3, Token.size() - 4), significand, 16) || significand == 0 ||
+    if (!ParseInteger(Token.substr(3, Token.size() - 4), significand, 16) || significand == 0 ||
         significand > kSignificandBits) {
       return false;
     }
@@ -311,10 +310,10 @@ std::optional<std::string> UnescapeComment(std::string_view Text) {
         out += '\t';
         break;
       case 'x': {
-        uint64_t byte = 0;
-        const std::string_view digits = Text.substr(i + 1, 2);
-        if (digits.size() != 2 || !ParseUnsigned(digits, byte, 16)) return std::nullopt;
-        out += static_cast<char>(byte);
+        const int high = i + 2 < Text.size() ? HexDigitValue(Text[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigitValue(Text[i + 2]) : -1;
+        if (low < 0) return std::nullopt;
+        out += static_cast<char>(high * 16 + low);
         i += 2;
         break;
       }
@@ -466,7 +465,7 @@ TTextHeader ReadTextHeader(TLineReader& Lines) {
   if (extents.Next() != "extents") return header;
   while (!extents.AtEnd()) {
     if (header.Layout.Rank == 4) return header;
-    if (!ParseUnsigned(extents.Next(), header.Layout.Extents[header.Layout.Rank])) return header;
+    if (!ParseInteger(extents.Next(), header.Layout.Extents[header.Layout.Rank])) return header;
     ++header.Layout.Rank;
   }
   if (header.Layout.Rank == 0 || !IsStorable(header.Layout)) return header;
@@ -488,8 +487,8 @@ TTextHeader ReadTextHeader(TLineReader& Lines) {
 bool IsSliceHeader(std::string_view Line, int Rank, size_t k, size_t t) {
   TTokens tokens(Line);
   uint64_t index = 0;
-  if (tokens.Next() != "slice" || !ParseUnsigned(tokens.Next(), index) || index != k) return false;
-  if (Rank == 4 && (!ParseUnsigned(tokens.Next(), index) || index != t)) return false;
+  if (tokens.Next() != "slice" || !ParseInteger(tokens.Next(), index) || index != k) return false;
+  if (Rank == 4 && (!ParseInteger(tokens.Next(), index) || index != t)) return false;
   return tokens.AtEnd();
 }
 
@@ -699,10 +698,7 @@ TPictureTarget PictureTargetOf(const std::string& FileName) {
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
     return TPictureTarget::Unknown;
   }
-  std::string extension = FileName.substr(dot);
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string extension = AsciiLowerCase(std::string_view(FileName).substr(dot));
   if (extension == ".bmp") return TPictureTarget::BMP;
   if (extension == ".png") return TPictureTarget::PNG;
   if (extension == ".jpg") return TPictureTarget::JPEG;

@@ -15,6 +15,7 @@
 #include "numerics/math1.h"
 #include "numerics/openarrays.h"
 #include "numerics/openarrays_detail.h"
+#include "platform/ascii.h"
 #include "platform/random.h"
 
 namespace zeb {
@@ -231,15 +232,6 @@ double SquaredDistance(const TDoubleArray& a, const TDoubleArray& b) {
   double sum = 0;
   for (size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
   return sum;
-}
-
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string AsciiLower(std::string s) {
-  for (char& c : s) c = AsciiLower(c);
-  return s;
 }
 
 }  // namespace
@@ -546,9 +538,9 @@ int FindInArray(int Key, const TIntArray& Arr) {
 int FindInArray(const std::string& Search, const TStrArray& Arr, bool IgnoreCase,
                 bool PartialMatch) {
   if (Arr.empty()) return -1;
-  const std::string key = IgnoreCase ? AsciiLower(Search) : Search;
+  const std::string key = IgnoreCase ? AsciiLowerCase(Search) : Search;
   for (size_t i = 0; i < Arr.size(); ++i) {
-    const std::string item = IgnoreCase ? AsciiLower(Arr[i]) : Arr[i];
+    const std::string item = IgnoreCase ? AsciiLowerCase(Arr[i]) : Arr[i];
     if (PartialMatch ? item.find(key) != std::string::npos : item == key) {
       return static_cast<int>(i);
     }

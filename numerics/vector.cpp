@@ -16,6 +16,7 @@
 #include "numerics/combsort.h"
 #include "numerics/containers.h"
 #include "numerics/math1.h"
+#include "platform/ascii.h"
 #include "platform/random.h"
 #include "platform/textfile.h"
 
@@ -38,13 +39,9 @@ bool FitsInt32(__int128 v) {
 // Text tokens and lines of the plain text forms
 // ---------------------------------------------------------------------------------------------
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\f' || c == '\v';
-}
-
 std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  while (!s.empty() && IsAsciiSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsAsciiSpace(s.back())) s.remove_suffix(1);
   return s;
 }
 
@@ -64,12 +61,11 @@ bool NextLine(std::string_view& Text, std::string_view& Line) {
 
 // The next white-space separated token of Text; false when only white space is left.
 bool NextToken(std::string_view& Text, std::string_view& Token) {
-  auto white = [](char c) { return IsBlank(c) || c == '\r' || c == '\n'; };
   size_t b = 0;
-  while (b < Text.size() && white(Text[b])) ++b;
+  while (b < Text.size() && IsAsciiSpace(Text[b])) ++b;
   if (b == Text.size()) return false;
   size_t e = b;
-  while (e < Text.size() && !white(Text[e])) ++e;
+  while (e < Text.size() && !IsAsciiSpace(Text[e])) ++e;
   Token = Text.substr(b, e - b);
   Text.remove_prefix(e);
   return true;
@@ -80,10 +76,16 @@ bool NextToken(std::string_view& Text, std::string_view& Token) {
 // digits within the Integer range for integers.
 template <class T>
 bool ParseToken(std::string_view Token, T& Value) {
-  if (Token.size() > 1 && Token.front() == '+' && Token[1] != '-') Token.remove_prefix(1);
-  const char* end = Token.data() + Token.size();
-  const auto result = std::from_chars(Token.data(), end, Value);
-  return result.ec == std::errc() && result.ptr == end;
+  if constexpr (IsIntElem<T>) {
+    const std::optional<int32_t> parsed = ParseIntegerToken<int32_t>(Token);
+    Value = parsed.value_or(Value);
+    return parsed.has_value();
+  } else {
+    if (Token.size() > 1 && Token.front() == '+' && Token[1] != '-') Token.remove_prefix(1);
+    const char* end = Token.data() + Token.size();
+    const auto result = std::from_chars(Token.data(), end, Value);
+    return result.ec == std::errc() && result.ptr == end;
+  }
 }
 
 // The contents of a file, or nothing when it cannot be read.
@@ -105,30 +107,11 @@ std::optional<std::string> ReadWholeFile(const std::string& FileName) {
 // Number texts of the writers
 // ---------------------------------------------------------------------------------------------
 
-// Exponent layout of width W (at least 10): sign or blank, one digit, '.', W - 9 decimals, 'E',
-// exponent sign, four exponent digits, as " 1.2346E+0003" for W = 13.
-std::string ExponentText(double x, int W) {
-  if (!std::isfinite(x)) return strff(x, W, 0);
-  char buf[64];
-  const auto r =
-      std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, W - 9);
-  const std::string_view digits(buf, static_cast<size_t>(r.ptr - buf));
-  const size_t e = digits.find('e');
-  int magnitude = 0;  // the digits behind the exponent sign
-  std::from_chars(digits.data() + e + 2, digits.data() + digits.size(), magnitude);
-  std::string out(1, std::signbit(x) && x != 0 ? '-' : ' ');
-  out.append(digits.substr(0, e));
-  out += 'E';
-  out += digits[e + 1];
-  for (int div = 1000; div > 0; div /= 10) out += static_cast<char>('0' + magnitude / div % 10);
-  return out;
-}
-
 std::string StoredRealText(double x, int Precision) {
   if (Precision > 20) Precision = 20;
   if (Precision < -2) Precision = 2;
-  if (Precision == -1) return ExponentText(x, 13);
-  if (Precision == -2) return ExponentText(x, 26);
+  if (Precision == -1) return ScientificText(x, 13);
+  if (Precision == -2) return ScientificText(x, 26);
   return strff(x, 1, Precision);
 }
 

@@ -7,23 +7,15 @@
 #include <memory>
 #include <typeinfo>
 
+#include "platform/ascii.h"
+
 namespace zeb {
 
 namespace {
 
-char AsciiUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
-bool SameTextAscii(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return AsciiUpper(x) == AsciiUpper(y);
-         });
-}
-
 bool IsIdentifier(const std::string& s) {
-  auto isStart = [](char c) { return (AsciiUpper(c) >= 'A' && AsciiUpper(c) <= 'Z') || c == '_'; };
-  auto isPart = [&](char c) { return isStart(c) || (c >= '0' && c <= '9'); };
+  auto isStart = [](char c) { return IsAsciiLetter(c) || c == '_'; };
+  auto isPart = [&](char c) { return isStart(c) || IsAsciiDigit(c); };
   return !s.empty() && isStart(s.front()) && std::all_of(s.begin() + 1, s.end(), isPart);
 }
 
@@ -147,7 +139,7 @@ int TComponent::ComponentIndex() const {
 TComponent* TComponent::FindComponent(const std::string& AName) const {
   if (AName.empty()) return nullptr;
   for (TComponent* child : FComponents)
-    if (SameTextAscii(child->FName, AName)) return child;
+    if (EqualIgnoringAsciiCase(child->FName, AName)) return child;
   return nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/ascii.h"
 #include "platform/exceptions.h"
 
 namespace zeb {
@@ -81,15 +82,8 @@ DateTimeFields Decode(TDateTime value) {
 // ---------------------------------------------------------------------------------------------
 // FormatDateTime
 
-char UpperAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
 bool StartsWithIgnoringCase(std::string_view text, size_t pos, std::string_view prefix) {
-  if (text.size() - pos < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (UpperAscii(text[pos + i]) != UpperAscii(prefix[i])) return false;
-  return true;
+  return StartsWithIgnoringAsciiCase(text.substr(pos), prefix);
 }
 
 bool IsAmPmSpecifier(std::string_view format, size_t pos) {
@@ -107,9 +101,9 @@ bool UsesTwelveHourClock(std::string_view format, size_t pos) {
       if (c == quote) quote = 0;
     } else if (c == '\'' || c == '"') {
       quote = c;
-    } else if (UpperAscii(c) == 'A') {
+    } else if (AsciiToUpper(c) == 'A') {
       return IsAmPmSpecifier(format, pos);
-    } else if (UpperAscii(c) == 'H') {
+    } else if (AsciiToUpper(c) == 'H') {
       return false;
     }
   }
@@ -182,8 +176,8 @@ void DateTimeFormatter::Append(std::string_view format, int level) {
     auto takeRun = [&] {
       while (pos < format.size() && format[pos] == first) ++pos, ++count;
     };
-    char token = UpperAscii(first);
-    if (token >= 'A' && token <= 'Z') {
+    char token = AsciiToUpper(first);
+    if (IsAsciiUpper(token)) {
       if (token == 'M' && lastLetter == 'H') token = 'N';
       lastLetter = token;
     }

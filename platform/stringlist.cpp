@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <numeric>
 
+#include "platform/ascii.h"
 #include "platform/stream.h"
 
 namespace zeb {
 
 namespace {
 
+// Letters are compared as capitals, so '_' sorts after them as it does after 'Z'.
 unsigned char FoldAscii(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 32) : u;
+  return static_cast<unsigned char>(AsciiToUpper(c));
 }
 
 int CompareIgnoringAsciiCase(const std::string& a, const std::string& b) {
@@ -21,10 +22,6 @@ int CompareIgnoringAsciiCase(const std::string& a, const std::string& b) {
     if (difference != 0) return difference;
   }
   return (a.size() > common) - (b.size() > common);
-}
-
-bool IsBlankOrControl(char c) {
-  return static_cast<unsigned char>(c) <= ' ';
 }
 
 std::string Quoted(const std::string& s, char quote) {
@@ -190,7 +187,7 @@ std::string TStrings::JoinDelimited(char Delim, char Quote, bool Strict) const {
   for (int i = 0; i < count; ++i) {
     const std::string& s = Get(i);
     const bool needsQuotes = std::any_of(s.begin(), s.end(), [&](char c) {
-      return c == Delim || c == Quote || (!Strict && IsBlankOrControl(c));
+      return c == Delim || c == Quote || (!Strict && IsAsciiBlankOrControl(c));
     });
     if (i > 0) text += Delim;
     text += needsQuotes ? Quoted(s, Quote) : s;
@@ -203,7 +200,7 @@ void TStrings::SplitDelimited(const std::string& Value, char Delim, char Quote, 
   size_t pos = 0;
   auto skipBlanks = [&] {
     if (!Strict)
-      while (pos < length && IsBlankOrControl(Value[pos])) ++pos;
+      while (pos < length && IsAsciiBlankOrControl(Value[pos])) ++pos;
   };
   BatchUpdate([&] {
     Clear();
@@ -213,7 +210,8 @@ void TStrings::SplitDelimited(const std::string& Value, char Delim, char Quote, 
         Add(ExtractQuoted(Value, pos, Quote));
       } else {
         const size_t start = pos;
-        while (pos < length && Value[pos] != Delim && (Strict || !IsBlankOrControl(Value[pos])))
+        while (pos < length && Value[pos] != Delim &&
+               (Strict || !IsAsciiBlankOrControl(Value[pos])))
           ++pos;
         Add(Value.substr(start, pos - start));
       }
