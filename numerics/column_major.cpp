@@ -141,25 +141,6 @@ double TCellForm<double>::FromXml(std::string_view Content) {
   return ScanFPNum(Content, true, 1, pos);
 }
 
-void TCellForm<double>::Put(double x, uint8_t* Out) {
-  const TExtendedBytes image = EncodeExtended(x);
-  std::copy(image.begin(), image.end(), Out);
-}
-
-double TCellForm<double>::Get(const uint8_t* In) {
-  TExtendedBytes image;
-  std::copy_n(In, image.size(), image.begin());
-  return static_cast<double>(DecodeExtended(image));
-}
-
-std::optional<int> TCellForm<double>::Index(const uint8_t* In) {
-  TExtendedBytes image;
-  std::copy_n(In, image.size(), image.begin());
-  const long double index = std::nearbyint(DecodeExtended(image));
-  if (!(index >= INT_MIN && index <= INT_MAX)) return std::nullopt;
-  return static_cast<int>(index);
-}
-
 int32_t TCellForm<int32_t>::FromXml(std::string_view Content) {
   int pos = 1;
   return ScanDecimal(Content, pos);
