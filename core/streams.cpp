@@ -230,10 +230,15 @@ TTextFileReader::TAppendResult TTextFileReader::AppendThrough(char Delim, std::s
                                                               size_t MaxSize) {
   for (;;) {
     if (Out.size() >= MaxSize) return TBufferedStreamReader::arLimit;
-    const int c = Get();
-    if (c < 0) return TBufferedStreamReader::arEnd;
-    Out += static_cast<char>(c);
-    if (c == static_cast<unsigned char>(Delim)) return TBufferedStreamReader::arFound;
+    if (FPending >= 0) {
+      const int c = Get();
+      Out += static_cast<char>(c);
+      if (c == static_cast<unsigned char>(Delim)) return TBufferedStreamReader::arFound;
+      continue;
+    }
+    if (FFile.Eof()) return TBufferedStreamReader::arEnd;
+    // The file copies whole runs out of its buffer.
+    if (FFile.ReadThrough(Delim, Out, MaxSize - Out.size())) return TBufferedStreamReader::arFound;
   }
 }
 

@@ -313,6 +313,22 @@ int ReadNextTagInTextFile(TTextFile& f, std::span<const std::string> TagList,
 // second '=' in a plain value). The text must not begin with the element name.
 std::string ScanForXMLAttrib(std::string_view Attributes, std::string_view AttrName);
 
+// The head of a tag: its lower-cased name ("/name" for a closing tag, "?xml" for a processing
+// instruction), its attribute text (white space stripped, without '>', "/>" or "?>"), and
+// whether contents and a closing tag follow (not for an empty, closing or instruction tag).
+struct TXMLTagHead {
+  std::string Name;
+  std::string Attributes;
+  bool HasContents = false;
+};
+
+// Passes over tags, without reading their contents, up to the next one whose lower-cased name
+// is Name: true with its head, the reader just behind its '>'; false at the end of the input.
+// Comments, CDATA sections and declarations are skipped as above, and so is a tag whose text
+// exceeds the bound.
+bool SkipToXMLTag(TBufferedStreamReader& In, std::string_view Name, TXMLTagHead& Head);
+bool SkipToXMLTag(TTextFileReader& In, std::string_view Name, TXMLTagHead& Head);
+
 // Finds the next element named TagName (ASCII case ignored) from the stream's position, passing
 // over other tags without reading their contents (so an element nested in another is found):
 // Attributes and Contents as ReadNextTagInStream gives them, stream behind the element, true.

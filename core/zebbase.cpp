@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/streams.h"
+#include "core/stringl.h"
+
 namespace zeb {
 
 // Constant initialisation: the progress state is in place before any code of the library runs.
@@ -35,8 +38,9 @@ std::string ComponentErrorMessage(std::string_view componentName, std::string_vi
 
 namespace {
 
-// ASCII case folding is enough here: tags, attribute names, ids and enumeration names are
-// compared as the suite writes them, and UTF-8 bytes above 127 pass through unchanged.
+// ASCII case folding is enough here: tags, attribute names and enumeration names are compared
+// as the suite writes them, and UTF-8 bytes above 127 pass through unchanged. Ids are the
+// application's text and are compared as EqualAnsiStrings compares.
 char LowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -53,13 +57,14 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
          });
 }
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
+// White space of XML text; values may span lines, so line ends count as well.
+bool IsWhite(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+std::string_view TrimWhite(std::string_view s) {
+  while (!s.empty() && IsWhite(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsWhite(s.back())) s.remove_suffix(1);
   return s;
 }
 
@@ -107,107 +112,64 @@ bool StartsName(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
 }
 
-// Position of marker ("<tag" or "</tag", lower case) in a lower-cased line where it is a whole
-// tag name, or npos. "<lbl" is not found in "<lblx".
-size_t FindTag(std::string_view lowerLine, std::string_view marker) {
-  for (size_t pos = lowerLine.find(marker); pos != std::string_view::npos;
-       pos = lowerLine.find(marker, pos + 1)) {
-    const size_t end = pos + marker.size();
-    if (end == lowerLine.size() || EndsName(lowerLine[end])) return pos;
-  }
-  return std::string_view::npos;
+// Whether the attribute text of an opening tag carries the suite's signature and an id that
+// matches DataID.
+bool IsWantedEnvelope(std::string_view Attributes, std::string_view DataID) {
+  if (LowerAscii(Attributes).find(LowerAscii(XMLSignature)) == std::string::npos) return false;
+  if (DataID.empty()) return true;
+  const std::string id = XMLUnescape(ScanForXMLAttrib(Attributes, "id"));
+  return EqualAnsiStrings(TrimWhite(id), TrimWhite(DataID));
 }
 
-size_t SkipBlanks(std::string_view s, size_t pos) {
-  while (pos < s.size() && IsBlank(s[pos])) ++pos;
-  return pos;
+// Where the closing tag "</tag" begins when Text ends with it and white space at most.
+std::optional<size_t> ClosingTagAt(std::string_view Text, std::string_view LowerTag) {
+  while (!Text.empty() && IsWhite(Text.back())) Text.remove_suffix(1);
+  if (Text.size() < LowerTag.size() + 2) return std::nullopt;
+  const size_t at = Text.size() - LowerTag.size() - 2;
+  if (!Text.substr(at).starts_with("</") || !SameTextAscii(Text.substr(at + 2), LowerTag))
+    return std::nullopt;
+  return at;
 }
 
-// The unescaped value of the id attribute of a line: the text after its opening quote up to the
-// next quote (or the end of the line); empty when the line has no id attribute.
-std::string IdAttribute(std::string_view line) {
-  const std::string lower = LowerAscii(line);
-  for (size_t pos = lower.find("id"); pos != std::string::npos; pos = lower.find("id", pos + 1)) {
-    if (pos == 0 || !IsBlank(lower[pos - 1])) continue;
-    size_t p = SkipBlanks(lower, pos + 2);
-    if (p >= lower.size() || lower[p] != '=') continue;
-    p = SkipBlanks(lower, p + 1);
-    if (p >= lower.size() || lower[p] != '"') continue;
-    const size_t close = line.find('"', p + 1);
-    const size_t length = close == std::string_view::npos ? std::string_view::npos : close - p - 1;
-    return XMLUnescape(line.substr(p + 1, length));
-  }
-  return {};
-}
-
-bool IdMatches(std::string_view line, std::string_view dataID) {
-  return dataID.empty() || SameTextAscii(TrimBlanks(IdAttribute(line)), TrimBlanks(dataID));
-}
-
-// Reads up to and including the opening line of the wanted envelope and returns that line;
-// nullopt at the end of the file.
-std::optional<std::string> SkipToEnvelope(TTextFile& f, std::string_view openMarker,
-                                          std::string_view dataID) {
-  while (!f.Eof()) {
-    std::string line = f.ReadLn();
-    const std::string lower = LowerAscii(line);
-    if (FindTag(lower, openMarker) != std::string::npos &&
-        lower.find("zebcsuite") != std::string::npos && IdMatches(line, dataID)) {
-      return line;
+// Reads the body of an envelope, the text up to its closing tag: "</tag", white space, '>' (ASCII
+// case ignored), or "</tag" at the very end of the input. False when the input ends before it.
+// The body is read whole, however large, so that no value is cut.
+template <class Source>
+bool ReadBody(Source& In, std::string_view LowerTag, std::string& Body) {
+  for (;;) {
+    const bool found =
+        In.AppendThrough('>', Body, Body.max_size()) == TBufferedStreamReader::arFound;
+    const std::string_view text = std::string_view(Body).substr(0, Body.size() - (found ? 1 : 0));
+    if (const std::optional<size_t> at = ClosingTagAt(text, LowerTag)) {
+      Body.resize(*at);
+      return true;
     }
+    if (!found) return false;
+  }
+}
+
+// The body of the next envelope named Tag from the reader's position (see ReadXMLEnvelopeBody).
+template <class Source>
+std::optional<std::string> ReadEnvelopeBody(Source& In, std::string_view Tag,
+                                            std::string_view DataID) {
+  if (Tag.empty()) return std::nullopt;
+  const std::string name = LowerAscii(Tag);
+  TXMLTagHead head;
+  while (SkipToXMLTag(In, name, head)) {
+    if (!IsWantedEnvelope(head.Attributes, DataID)) continue;
+    std::string body;
+    if (head.HasContents && !ReadBody(In, name, body)) return std::nullopt;
+    return body;
   }
   return std::nullopt;
 }
 
-struct TXMLChild {
-  std::string Name;
-  std::string Attributes;
-  std::string Value;
-};
-
-// Appends the elements <name attributes>value</name> and <name attributes/> that follow one
-// another in a piece of body text: usually one per line, but a writer may put several on a line,
-// or on the lines of the envelope's own tags. Text between elements, comments, processing
-// instructions and closing tags are skipped; a value ends at the next closing tag (or the end).
-void ParseChildren(std::string_view text, std::vector<TXMLChild>& body) {
-  text = TrimBlanks(text);
-  size_t pos = 0;
-  while ((pos = text.find('<', pos)) != std::string_view::npos) {
-    if (pos + 1 >= text.size() || !StartsName(text[pos + 1])) {
-      ++pos;
-      continue;
-    }
-    size_t nameEnd = pos + 1;
-    while (nameEnd < text.size() && !EndsName(text[nameEnd])) ++nameEnd;
-    const size_t tagEnd = text.find('>', nameEnd);
-    if (tagEnd == std::string_view::npos) return;
-    std::string_view attributes = text.substr(nameEnd, tagEnd - nameEnd);
-    const bool selfClosing = !attributes.empty() && attributes.back() == '/';
-    if (selfClosing) attributes.remove_suffix(1);
-    const std::string_view name = text.substr(pos + 1, nameEnd - pos - 1);
-    pos = tagEnd + 1;
-    std::string_view value;
-    if (!selfClosing) {
-      const size_t valueEnd = std::min(text.find("</", pos), text.size());
-      value = text.substr(pos, valueEnd - pos);
-      const size_t closeEnd = text.find('>', valueEnd);
-      pos = closeEnd == std::string_view::npos ? text.size() : closeEnd + 1;
-    }
-    body.push_back(
-        TXMLChild{std::string(name), std::string(TrimBlanks(attributes)), XMLUnescape(value)});
-  }
-}
-
-// Collects the child elements up to the closing tag (those before it on its line included);
-// false when the file ends before it.
-bool ReadBody(TTextFile& f, std::string_view closeMarker, std::vector<TXMLChild>& body) {
-  while (!f.Eof()) {
-    const std::string line = f.ReadLn();
-    const size_t close = FindTag(LowerAscii(line), closeMarker);
-    ParseChildren(std::string_view(line).substr(0, close), body);
-    if (close != std::string::npos) return true;
-  }
-  return false;
+// The end of a comment that starts at Pos, or npos when none starts there.
+size_t CommentEnd(std::string_view Text, size_t Pos) {
+  static constexpr std::string_view kOpen = "<!--", kClose = "-->";
+  if (!Text.substr(Pos).starts_with(kOpen)) return std::string_view::npos;
+  const size_t close = Text.find(kClose, Pos + kOpen.size());
+  return close == std::string_view::npos ? Text.size() : close + kClose.size();
 }
 
 int HexDigitValue(char c) {
@@ -249,28 +211,77 @@ void WriteXMLEnvelopeEnd(TTextFile& f, std::string_view Tag, int Indent) {
   WriteIndented(f, Indent, 0, Concat("</", Tag, ">"));
 }
 
+std::optional<std::string> ReadXMLEnvelopeBody(TTextFile& f, std::string_view Tag,
+                                               std::string_view DataID) {
+  TTextFileReader in(f);
+  std::optional<std::string> body = ReadEnvelopeBody(in, Tag, DataID);
+  // Text files are read by lines: a closing tag at the end of its line leaves the file at the
+  // start of the next one.
+  if (body && !f.Eof() && f.Eoln()) f.ReadLn();
+  return body;
+}
+
+std::optional<std::string> ReadXMLEnvelopeBody(TStream& Stream, std::string_view Tag,
+                                               std::string_view DataID) {
+  const int64_t start = Stream.Position();
+  TBufferedStreamReader in(Stream);
+  std::optional<std::string> body = ReadEnvelopeBody(in, Tag, DataID);
+  in.Release();
+  if (!body) Stream.SetPosition(start);
+  return body;
+}
+
+void ForEachXMLChild(std::string_view Body, const TXMLChildHandler& ApplyChild) {
+  size_t pos = 0;
+  while ((pos = Body.find('<', pos)) != std::string_view::npos) {
+    if (const size_t commentEnd = CommentEnd(Body, pos); commentEnd != std::string_view::npos) {
+      pos = commentEnd;
+      continue;
+    }
+    if (pos + 1 >= Body.size() || !StartsName(Body[pos + 1])) {
+      ++pos;
+      continue;
+    }
+    size_t nameEnd = pos + 1;
+    while (nameEnd < Body.size() && !EndsName(Body[nameEnd])) ++nameEnd;
+    const size_t tagEnd = Body.find('>', nameEnd);
+    if (tagEnd == std::string_view::npos) return;
+    std::string_view attributes = Body.substr(nameEnd, tagEnd - nameEnd);
+    const bool selfClosing = attributes.ends_with('/');
+    if (selfClosing) attributes.remove_suffix(1);
+    const std::string_view name = Body.substr(pos + 1, nameEnd - pos - 1);
+    pos = tagEnd + 1;
+    std::string_view value;
+    if (!selfClosing) {
+      const size_t valueEnd = std::min(Body.find("</", pos), Body.size());
+      value = Body.substr(pos, valueEnd - pos);
+      const size_t closeEnd = Body.find('>', valueEnd);
+      pos = closeEnd == std::string_view::npos ? Body.size() : closeEnd + 1;
+    }
+    ApplyChild(name, TrimWhite(attributes), XMLUnescape(value));
+  }
+}
+
+namespace {
+
+template <class Input>
+bool ReadWholeEnvelope(Input& In, std::string_view Tag, std::string_view DataID,
+                       const TXMLChildHandler& ApplyChild) {
+  const std::optional<std::string> body = ReadXMLEnvelopeBody(In, Tag, DataID);
+  if (body && ApplyChild) ForEachXMLChild(*body, ApplyChild);
+  return body.has_value();
+}
+
+}  // namespace
+
 bool ReadXMLEnvelope(TTextFile& f, std::string_view Tag, std::string_view DataID,
                      const TXMLChildHandler& ApplyChild) {
-  if (Tag.empty()) return false;
-  const std::string openMarker = LowerAscii(Concat("<", Tag));
-  const std::string closeMarker = LowerAscii(Concat("</", Tag));
-  const std::optional<std::string> opening = SkipToEnvelope(f, openMarker, DataID);
-  if (!opening) return false;
+  return ReadWholeEnvelope(f, Tag, DataID, ApplyChild);
+}
 
-  // The body is collected first and applied only once its closing tag has been seen, so that a
-  // truncated file leaves the object as it was. Children may follow the opening tag on its line.
-  std::vector<TXMLChild> body;
-  const std::string lowerOpening = LowerAscii(*opening);
-  const size_t openingEnd =
-      std::min(opening->find('>', FindTag(lowerOpening, openMarker)), opening->size() - 1) + 1;
-  const std::string_view rest = std::string_view(*opening).substr(openingEnd);
-  const size_t close = FindTag(LowerAscii(rest), closeMarker);
-  ParseChildren(rest.substr(0, close), body);
-  if (close == std::string::npos && !ReadBody(f, closeMarker, body)) return false;
-  if (ApplyChild) {
-    for (const TXMLChild& child : body) ApplyChild(child.Name, child.Attributes, child.Value);
-  }
-  return true;
+bool ReadXMLEnvelope(TStream& Stream, std::string_view Tag, std::string_view DataID,
+                     const TXMLChildHandler& ApplyChild) {
+  return ReadWholeEnvelope(Stream, Tag, DataID, ApplyChild);
 }
 
 std::string XMLEscape(std::string_view text) {
@@ -302,7 +313,7 @@ std::string XMLUnescape(std::string_view text) {
 }
 
 std::optional<bool> XMLStrToBool(std::string_view text) {
-  text = TrimBlanks(text);
+  text = TrimWhite(text);
   if (text == "1" || SameTextAscii(text, "true")) return true;
   if (text == "0" || SameTextAscii(text, "false")) return false;
   return std::nullopt;
@@ -316,7 +327,7 @@ std::string XMLColorStr(TColor color) {
 }
 
 std::optional<TColor> XMLStrToColor(std::string_view text) {
-  text = TrimBlanks(text);
+  text = TrimWhite(text);
   if (text.size() < 2 || text.size() > 9 || text[0] != '$') return std::nullopt;
   TColor color = 0;
   for (char c : text.substr(1)) {
@@ -328,7 +339,7 @@ std::optional<TColor> XMLStrToColor(std::string_view text) {
 }
 
 int XMLNameIndex(std::span<const std::string_view> table, std::string_view name) {
-  name = TrimBlanks(name);
+  name = TrimWhite(name);
   for (size_t i = 0; i < table.size(); ++i) {
     if (SameTextAscii(table[i], name)) return static_cast<int>(i);
   }
