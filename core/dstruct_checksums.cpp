@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/byteorder.h"
 #include "core/dstruct.h"
 #include "core/dstruct_kernels.h"
 #include "platform/stream.h"
@@ -28,14 +29,6 @@ namespace {
 using dstruct_kernels::kStreamBlockSize;
 using dstruct_kernels::ReadBlockSize;
 using dstruct_kernels::ReadUpTo;
-
-uint32_t LoadLE32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-uint32_t LoadBE32(const uint8_t* p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
-}
 
 // ---------------------------------------------------------------------------------------------
 // CRC-16 (polynomial 0x1021, most significant bit first)
@@ -92,10 +85,10 @@ uint32_t Crc32Portable(uint32_t running, const uint8_t* Data, size_t Size) {
   const auto& t = kCrc32Tables;
   uint32_t crc = running;
   for (; Size >= 16; Size -= 16, Data += 16) {
-    const uint32_t w0 = LoadLE32(Data) ^ crc;
-    const uint32_t w1 = LoadLE32(Data + 4);
-    const uint32_t w2 = LoadLE32(Data + 8);
-    const uint32_t w3 = LoadLE32(Data + 12);
+    const uint32_t w0 = LoadLittleEndian<uint32_t>(Data) ^ crc;
+    const uint32_t w1 = LoadLittleEndian<uint32_t>(Data + 4);
+    const uint32_t w2 = LoadLittleEndian<uint32_t>(Data + 8);
+    const uint32_t w3 = LoadLittleEndian<uint32_t>(Data + 12);
     crc = t[15][w0 & 0xFF] ^ t[14][(w0 >> 8) & 0xFF] ^ t[13][(w0 >> 16) & 0xFF] ^ t[12][w0 >> 24] ^
           t[11][w1 & 0xFF] ^ t[10][(w1 >> 8) & 0xFF] ^ t[9][(w1 >> 16) & 0xFF] ^ t[8][w1 >> 24] ^
           t[7][w2 & 0xFF] ^ t[6][(w2 >> 8) & 0xFF] ^ t[5][(w2 >> 16) & 0xFF] ^ t[4][w2 >> 24] ^
@@ -282,7 +275,7 @@ namespace dstruct_kernels {
 void Sha1Portable(uint32_t State[5], const uint8_t* Blocks, size_t Count) {
   for (; Count > 0; --Count, Blocks += 64) {
     uint32_t w[16];
-    for (int i = 0; i < 16; ++i) w[i] = LoadBE32(Blocks + 4 * i);
+    for (int i = 0; i < 16; ++i) w[i] = LoadBigEndian<uint32_t>(Blocks + 4 * i);
     uint32_t a = State[0], b = State[1], c = State[2], d = State[3], e = State[4];
     for (int t = 0; t < 80; ++t) {
       if (t >= 16) {
@@ -452,13 +445,10 @@ class Sha1Hasher {
     const uint64_t bitLength = FLength * 8;
     uint8_t padding[72] = {0x80};
     const size_t zeros = (FFill < 56 ? 56 : 120) - FFill;
-    for (int i = 0; i < 8; ++i)
-      padding[zeros + i] = static_cast<uint8_t>(bitLength >> (56 - 8 * i));
+    StoreBigEndian(padding + zeros, bitLength);
     Update(std::span<const uint8_t>(padding, zeros + 8));
     TSHACode digest;
-    for (size_t i = 0; i < digest.size(); ++i) {
-      digest[i] = static_cast<uint8_t>(FState[i / 4] >> (24 - 8 * (i % 4)));
-    }
+    for (size_t i = 0; i < std::size(FState); ++i) StoreBigEndian(&digest[4 * i], FState[i]);
     return digest;
   }
 

@@ -4,11 +4,11 @@
 // next.
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/byteorder.h"
 #include "core/dstruct.h"
 #include "core/dstruct_kernels.h"
 #include "platform/stream.h"
@@ -31,22 +31,11 @@ char* PutLineBreak(char* out) {
   return out + 2;
 }
 
-uint64_t LoadBE64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-  return v;
-}
-
-void StoreBE64(uint8_t* p, uint64_t v) {
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-  std::memcpy(p, &v, sizeof v);
-}
-
-// Writes the Count least significant bytes of v, most significant first.
-uint8_t* PutBigEndian(uint8_t* out, uint64_t v, int Count) {
-  for (int i = Count - 1; i >= 0; --i) *out++ = static_cast<uint8_t>(v >> (8 * i));
-  return out;
+// Writes the Count (0 .. 4) least significant bytes of v, most significant first.
+uint8_t* PutBigEndian(uint8_t* out, uint32_t v, int Count) {
+  uint8_t word[4];
+  StoreBigEndian(word, v);
+  return std::copy(word + 4 - Count, word + 4, out);
 }
 
 // Reads the input stream block by block, Block bytes at a time (a multiple of the encoder's
@@ -130,7 +119,7 @@ char* PutBase64Group(char* out, uint32_t group) {
 // Base64 of Size bytes without line breaks, '=' padded; returns the end of the text.
 char* EncodeBase64Text(const uint8_t* in, size_t Size, char* out) {
   for (; Size >= 8; Size -= 6, in += 6) {  // two groups per 8-byte load
-    const uint64_t v = LoadBE64(in);
+    const uint64_t v = LoadBigEndian<uint64_t>(in);
     out = PutBase64Group(out, static_cast<uint32_t>(v >> 40));
     out = PutBase64Group(out, static_cast<uint32_t>(v >> 16) & 0xFFFFFF);
   }
@@ -176,7 +165,7 @@ class Base64Decoder {
         for (; end - p >= 8; p += 8, o += 6) {  // two groups per 8-byte store
           const uint32_t first = LookUpGroup(p), second = LookUpGroup(p + 4);
           if ((first | second) & kNotInAlphabet) break;
-          StoreBE64(o, uint64_t{first} << 40 | uint64_t{second} << 16);
+          StoreBigEndian(o, uint64_t{first} << 40 | uint64_t{second} << 16);
         }
         for (; end - p >= 4; p += 4) {
           const uint32_t group = LookUpGroup(p);
@@ -322,7 +311,7 @@ class Ascii85Decoder {
     if (FCount == 0) return out;
     const int bytes = FCount - 1;
     if (bytes == 0 || (FValue >> (8 * bytes)) != 0) return Fail(-3, out);
-    out = PutBigEndian(out, FValue, bytes);
+    out = PutBigEndian(out, static_cast<uint32_t>(FValue), bytes);
     FValue = 0;
     FCount = 0;
     return out;

@@ -1,7 +1,6 @@
 #include "core/streams.h"
 
 #include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <climits>
@@ -34,30 +33,24 @@ bool ReadExactly(TStream& Stream, std::array<uint8_t, N>& Bytes) {
   return ReadUpTo(Stream, Bytes.data(), N) == static_cast<int64_t>(N);
 }
 
-template <class UInt>
-UInt LoadLittleEndian(const uint8_t* Bytes) {
-  UInt value = 0;
-  for (size_t i = sizeof(UInt); i-- > 0;) value = static_cast<UInt>((value << 8) | Bytes[i]);
-  return value;
-}
-
-template <class UInt>
-void StoreLittleEndian(UInt Value, uint8_t* Bytes) {
-  for (size_t i = 0; i < sizeof(UInt); ++i) Bytes[i] = static_cast<uint8_t>(Value >> (8 * i));
-}
-
-template <class UInt>
-void WriteLittleEndian(TStream& Stream, UInt Value) {
-  std::array<uint8_t, sizeof(UInt)> bytes;
-  StoreLittleEndian(Value, bytes.data());
+template <class T>
+void WriteLittleEndian(TStream& Stream, T Value) {
+  std::array<uint8_t, sizeof(T)> bytes;
+  StoreLittleEndian(bytes.data(), Value);
   Stream.WriteBuffer(bytes.data(), bytes.size());
 }
 
-template <class UInt>
-UInt ReadLittleEndian(TStream& Stream, bool& IOError) {
-  std::array<uint8_t, sizeof(UInt)> bytes;
+template <class T>
+T ReadLittleEndian(TStream& Stream, bool& IOError) {
+  std::array<uint8_t, sizeof(T)> bytes;
   IOError = !ReadExactly(Stream, bytes);
-  return IOError ? 0 : LoadLittleEndian<UInt>(bytes.data());
+  return IOError ? T(0) : LoadLittleEndian<T>(bytes.data());
+}
+
+TExtendedBytes ExtendedBytesAt(const uint8_t* In) {
+  TExtendedBytes image;
+  std::copy_n(In, image.size(), image.begin());
+  return image;
 }
 
 // Index of the byte that ends a line in Window, given the byte before the window (-1 if none),
@@ -229,10 +222,15 @@ TTextFileReader::TAppendResult TTextFileReader::AppendThrough(char Delim, std::s
                                                               size_t MaxSize) {
   for (;;) {
     if (Out.size() >= MaxSize) return TBufferedStreamReader::arLimit;
-    const int c = Get();
-    if (c < 0) return TBufferedStreamReader::arEnd;
-    Out += static_cast<char>(c);
-    if (c == static_cast<unsigned char>(Delim)) return TBufferedStreamReader::arFound;
+    if (FPending >= 0) {
+      const int c = Get();
+      Out += static_cast<char>(c);
+      if (c == static_cast<unsigned char>(Delim)) return TBufferedStreamReader::arFound;
+      continue;
+    }
+    if (FFile.Eof()) return TBufferedStreamReader::arEnd;
+    // The file copies whole runs out of its buffer.
+    if (FFile.ReadThrough(Delim, Out, MaxSize - Out.size())) return TBufferedStreamReader::arFound;
   }
 }
 
@@ -270,8 +268,8 @@ TExtendedBytes EncodeExtended(long double Value) {
     }
   }
   TExtendedBytes bytes;
-  StoreLittleEndian(significand, bytes.data());
-  StoreLittleEndian(signExp, bytes.data() + 8);
+  StoreLittleEndian(bytes.data(), significand);
+  StoreLittleEndian(bytes.data() + 8, signExp);
   return bytes;
 }
 
@@ -293,16 +291,31 @@ long double DecodeExtended(const TExtendedBytes& Bytes) {
   return (signExp & 0x8000) ? -magnitude : magnitude;
 }
 
+void TStreamImage<double>::Put(double Value, uint8_t* Out) {
+  const TExtendedBytes image = EncodeExtended(Value);
+  std::copy(image.begin(), image.end(), Out);
+}
+
+double TStreamImage<double>::Get(const uint8_t* In) {
+  return static_cast<double>(DecodeExtended(ExtendedBytesAt(In)));
+}
+
+std::optional<int> TStreamImage<double>::Index(const uint8_t* In) {
+  const long double index = std::nearbyint(DecodeExtended(ExtendedBytesAt(In)));
+  if (!(index >= INT_MIN && index <= INT_MAX)) return std::nullopt;
+  return static_cast<int>(index);
+}
+
 void WriteLongintToStream(TStream& Stream, int32_t Value) {
-  WriteLittleEndian(Stream, static_cast<uint32_t>(Value));
+  WriteLittleEndian(Stream, Value);
 }
 
 void WriteSingleToStream(TStream& Stream, float Value) {
-  WriteLittleEndian(Stream, std::bit_cast<uint32_t>(Value));
+  WriteLittleEndian(Stream, Value);
 }
 
 void WriteDoubleToStream(TStream& Stream, double Value) {
-  WriteLittleEndian(Stream, std::bit_cast<uint64_t>(Value));
+  WriteLittleEndian(Stream, Value);
 }
 
 void WriteExtendedToStream(TStream& Stream, long double Value) {
@@ -315,15 +328,15 @@ void WriteByteToStream(TStream& Stream, uint8_t Value) {
 }
 
 int32_t ReadLongintFromStream(TStream& Stream, bool& IOError) {
-  return static_cast<int32_t>(ReadLittleEndian<uint32_t>(Stream, IOError));
+  return ReadLittleEndian<int32_t>(Stream, IOError);
 }
 
 long double ReadSingleFromStream(TStream& Stream, bool& IOError) {
-  return std::bit_cast<float>(ReadLittleEndian<uint32_t>(Stream, IOError));
+  return ReadLittleEndian<float>(Stream, IOError);
 }
 
 long double ReadDoubleFromStream(TStream& Stream, bool& IOError) {
-  return std::bit_cast<double>(ReadLittleEndian<uint64_t>(Stream, IOError));
+  return ReadLittleEndian<double>(Stream, IOError);
 }
 
 long double ReadExtendedFromStream(TStream& Stream, bool& IOError) {
@@ -520,8 +533,7 @@ std::string StreamAsString(TStream& Stream) {
   text.reserve(bytes.size());
   const size_t units = bytes.size() / 2;
   auto unitAt = [&](size_t i) {
-    return static_cast<char32_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                 (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    return static_cast<char32_t>(LoadLittleEndian<uint16_t>(bytes.data() + 2 * i));
   };
   for (size_t i = 0; i < units; ++i) {
     const char32_t unit = unitAt(i);

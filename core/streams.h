@@ -20,10 +20,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "core/byteorder.h"
 #include "platform/stream.h"
 #include "platform/stringlist.h"
 #include "platform/textfile.h"
@@ -134,6 +136,30 @@ TExtendedBytes EncodeExtended(long double Value);
 // 0) are scaled by 2^-16445; unnormals (integer bit clear, exponent neither 0 nor 7FFF),
 // pseudo-infinities and NaNs read as NaN, as the x87 treats them as invalid operands.
 long double DecodeExtended(const TExtendedBytes& Bytes);
+
+// The stream image of a value of an integer or real container (vectors, matrices): an int32 as
+// 4 little-endian bytes, a double as a 10-byte extended number (which holds every double
+// exactly). The indices of a stored range are written as images of the cell type too; Index
+// reads one back, a real one rounded to the nearest integer (halves to even), and gives nothing
+// for a NaN or a value beyond the Integer range.
+template <class T>
+struct TStreamImage;
+
+template <>
+struct TStreamImage<int32_t> {
+  static constexpr int Size = 4;
+  static void Put(int32_t Value, uint8_t* Out) { StoreLittleEndian(Out, Value); }
+  static int32_t Get(const uint8_t* In) { return LoadLittleEndian<int32_t>(In); }
+  static std::optional<int> Index(const uint8_t* In) { return Get(In); }
+};
+
+template <>
+struct TStreamImage<double> {
+  static constexpr int Size = static_cast<int>(sizeof(TExtendedBytes));
+  static void Put(double Value, uint8_t* Out);
+  static double Get(const uint8_t* In);
+  static std::optional<int> Index(const uint8_t* In);
+};
 
 // ---------------------------------------------------------------------------------------------
 // Text lines
@@ -286,6 +312,29 @@ int ReadNextTagInTextFile(TTextFile& f, std::span<const std::string> TagList,
 // blanks and '='). Empty when the name is absent or the text is malformed (a '"' in a name, a
 // second '=' in a plain value). The text must not begin with the element name.
 std::string ScanForXMLAttrib(std::string_view Attributes, std::string_view AttrName);
+
+// The white space of XML text: blank, tab, carriage return and line feed.
+constexpr bool IsXMLWhite(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+// Text without the XML white space at either end.
+std::string_view StripXMLWhite(std::string_view s);
+
+// The head of a tag: its lower-cased name ("/name" for a closing tag, "?xml" for a processing
+// instruction), its attribute text (white space stripped, without '>', "/>" or "?>"), and
+// whether contents and a closing tag follow (not for an empty, closing or instruction tag).
+struct TXMLTagHead {
+  std::string Name;
+  std::string Attributes;
+  bool HasContents = false;
+};
+
+// Passes over tags, without reading their contents, up to the next one whose lower-cased name
+// is Name: true with its head, the reader just behind its '>'; false at the end of the input.
+// Comments, CDATA sections and declarations are skipped as above, and so is a tag whose text
+// exceeds the bound.
+bool SkipToXMLTag(TBufferedStreamReader& In, std::string_view Name, TXMLTagHead& Head);
+bool SkipToXMLTag(TTextFileReader& In, std::string_view Name, TXMLTagHead& Head);
 
 // Finds the next element named TagName (ASCII case ignored) from the stream's position, passing
 // over other tags without reading their contents (so an element nested in another is found):

@@ -14,17 +14,6 @@ std::atomic<int64_t> gMaxXMLContentsLength{kDefaultMaxXMLContentsLength};
 
 using TAppendResult = TBufferedStreamReader::TAppendResult;
 
-// The white space of XML: blank, tab, carriage return and line feed.
-bool IsWhite(char c) {
-  return IsAsciiBlank(c) || c == '\r' || c == '\n';
-}
-
-std::string_view StripWhite(std::string_view s) {
-  while (!s.empty() && IsWhite(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsWhite(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 bool EndsWithIgnoringCase(std::string_view Text, std::string_view LowerSuffix) {
   if (Text.size() < LowerSuffix.size()) return false;
   const std::string_view tail = Text.substr(Text.size() - LowerSuffix.size());
@@ -47,12 +36,6 @@ int IndexInList(std::string_view Name, std::span<const std::string> TagList) {
 // What a tag head turned out to be.
 enum class THeadResult { hrTag, hrEnd, hrTooLong };
 
-struct TTagHead {
-  std::string Name;        // lower-cased; "/name" for a closing tag, "?xml" for a PI
-  std::string Attributes;  // whitespace-stripped, without '>', "/>" or "?>"
-  bool HasContents = false;
-};
-
 // Consumes bytes up to and including the end of a comment ("-->", Repeated = '-') or of a CDATA
 // section ("]]>", Repeated = ']'); no text is kept.
 template <class Source>
@@ -66,17 +49,17 @@ void SkipPastSectionEnd(Source& In, char Repeated) {
 
 // Splits a complete tag text (what stood between '<' and '>') into name, attributes and whether
 // contents follow.
-TTagHead ParseTagText(std::string_view Text, bool Complete) {
+TXMLTagHead ParseTagText(std::string_view Text, bool Complete) {
   if (Complete) Text.remove_suffix(1);  // '>'
   const bool instruction = !Text.empty() && Text.front() == '?';
   const bool empty = !instruction && !Text.empty() && Text.back() == '/';
   if (empty || (instruction && Complete && Text.size() > 1 && Text.back() == '?'))
     Text.remove_suffix(1);
   const size_t blank =
-      static_cast<size_t>(std::find_if(Text.begin(), Text.end(), IsWhite) - Text.begin());
-  TTagHead head;
+      static_cast<size_t>(std::find_if(Text.begin(), Text.end(), IsXMLWhite) - Text.begin());
+  TXMLTagHead head;
   head.Name = AsciiLowerCase(Text.substr(0, blank));
-  head.Attributes = StripWhite(Text.substr(blank));
+  head.Attributes = StripXMLWhite(Text.substr(blank));
   head.HasContents = !empty && !head.Name.empty() && head.Name.front() != '/' && !instruction;
   return head;
 }
@@ -84,7 +67,7 @@ TTagHead ParseTagText(std::string_view Text, bool Complete) {
 // Reads from the next '<' through the end of its tag, passing over comments, CDATA sections and
 // declarations.
 template <class Source>
-THeadResult ReadTagHead(Source& In, TTagHead& Head) {
+THeadResult ReadTagHead(Source& In, TXMLTagHead& Head) {
   static constexpr std::string_view kComment = "!--";
   static constexpr std::string_view kCData = "![CDATA[";
   std::string text;
@@ -146,11 +129,18 @@ bool ReadContents(Source& In, const std::string& Name, std::string& Contents, bo
 }
 
 template <class Source>
+bool SkipToTag(Source& In, std::string_view Name, TXMLTagHead& Head) {
+  for (THeadResult r = ReadTagHead(In, Head); r != THeadResult::hrEnd; r = ReadTagHead(In, Head))
+    if (r == THeadResult::hrTag && Head.Name == Name) return true;
+  return false;
+}
+
+template <class Source>
 int ReadNextTag(Source& In, std::span<const std::string> TagList, std::string& Attributes,
                 std::string& Contents, bool DropTailAtEnd) {
   Attributes.clear();
   Contents.clear();
-  TTagHead head;
+  TXMLTagHead head;
   if (ReadTagHead(In, head) != THeadResult::hrTag) return LastIndex(TagList);
   Attributes = std::move(head.Attributes);
   if (head.HasContents && !ReadContents(In, head.Name, Contents, DropTailAtEnd))
@@ -159,6 +149,12 @@ int ReadNextTag(Source& In, std::span<const std::string> TagList, std::string& A
 }
 
 }  // namespace
+
+std::string_view StripXMLWhite(std::string_view s) {
+  while (!s.empty() && IsXMLWhite(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsXMLWhite(s.back())) s.remove_suffix(1);
+  return s;
+}
 
 int64_t MaxXMLContentsLength() {
   return gMaxXMLContentsLength.load();
@@ -185,7 +181,7 @@ std::string ScanForXMLAttrib(std::string_view Attributes, std::string_view AttrN
   const std::string wanted = AsciiLowerCase(AttrName);
   std::string name;
   std::string value;
-  auto matches = [&] { return AsciiLowerCase(StripWhite(name)) == wanted; };
+  auto matches = [&] { return AsciiLowerCase(StripXMLWhite(name)) == wanted; };
   for (const char c : Attributes) {
     bool complete = false;
     switch (state) {
@@ -197,7 +193,7 @@ std::string ScanForXMLAttrib(std::string_view Attributes, std::string_view AttrN
           name += c;
         break;
       case sAfterEquals:
-        if (IsWhite(c)) break;
+        if (IsXMLWhite(c)) break;
         if (c == '=') return {};
         if (c == '"') {
           state = sQuoted;
@@ -214,7 +210,7 @@ std::string ScanForXMLAttrib(std::string_view Attributes, std::string_view AttrN
         break;
       case sPlain:
         if (c == '=') return {};
-        if (IsWhite(c) || c == '"')
+        if (IsXMLWhite(c) || c == '"')
           complete = true;
         else
           value += c;
@@ -230,20 +226,23 @@ std::string ScanForXMLAttrib(std::string_view Attributes, std::string_view AttrN
   return matches() ? value : std::string();
 }
 
+bool SkipToXMLTag(TBufferedStreamReader& In, std::string_view Name, TXMLTagHead& Head) {
+  return SkipToTag(In, Name, Head);
+}
+
+bool SkipToXMLTag(TTextFileReader& In, std::string_view Name, TXMLTagHead& Head) {
+  return SkipToTag(In, Name, Head);
+}
+
 bool ScanStreamForXMLTag(TStream& Stream, std::string_view TagName, std::string& Attributes,
                          std::string& Contents) {
-  const std::string wanted = AsciiLowerCase(TagName);
   TBufferedStreamReader in(Stream);
   Attributes.clear();
   Contents.clear();
-  TTagHead head;
-  for (THeadResult r = ReadTagHead(in, head); r != THeadResult::hrEnd; r = ReadTagHead(in, head)) {
-    if (r == THeadResult::hrTag && head.Name == wanted) {
-      Attributes = std::move(head.Attributes);
-      return !head.HasContents || ReadContents(in, head.Name, Contents, false);
-    }
-  }
-  return false;
+  TXMLTagHead head;
+  if (!SkipToTag(in, AsciiLowerCase(TagName), head)) return false;
+  Attributes = std::move(head.Attributes);
+  return !head.HasContents || ReadContents(in, head.Name, Contents, false);
 }
 
 void ReadStreamUntilTagList(TStream& Stream, std::span<const std::string> TagList, int& Ix) {
@@ -251,7 +250,7 @@ void ReadStreamUntilTagList(TStream& Stream, std::span<const std::string> TagLis
   int64_t tagStart = 0;
   {
     TBufferedStreamReader in(Stream);
-    TTagHead head;
+    TXMLTagHead head;
     for (;;) {
       // Stop in front of the '<' so that the position of the tag is known.
       if (!in.SkipPast('<')) return;

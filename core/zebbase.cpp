@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/streams.h"
+#include "core/stringl.h"
 #include "platform/ascii.h"
 
 namespace zeb {
@@ -37,14 +39,9 @@ std::string ComponentErrorMessage(std::string_view componentName, std::string_vi
 
 namespace {
 
-// ASCII case folding is enough here: tags, attribute names, ids and enumeration names are
-// compared as the suite writes them, and UTF-8 bytes above 127 pass through unchanged.
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && IsAsciiBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsAsciiBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
+// ASCII case folding is enough for tags, attribute names and enumeration names: they are
+// compared as the suite writes them, and UTF-8 bytes above 127 pass through unchanged. Ids are the
+// application's text and are compared as EqualAnsiStrings compares.
 
 template <class... Parts>
 std::string Concat(const Parts&... parts) {
@@ -83,115 +80,72 @@ const TEscape* EscapeAtStart(std::string_view text) {
 
 // A character that ends a tag name.
 bool EndsName(char c) {
-  return c == '>' || c == '/' || IsAsciiBlankOrControl(c);
+  return c == '>' || c == '/' || static_cast<unsigned char>(c) <= ' ';
 }
 
 bool StartsName(char c) {
   return IsAsciiLetter(c) || c == '_' || c == ':';
 }
 
-// Position of marker ("<tag" or "</tag", lower case) in a lower-cased line where it is a whole
-// tag name, or npos. "<lbl" is not found in "<lblx".
-size_t FindTag(std::string_view lowerLine, std::string_view marker) {
-  for (size_t pos = lowerLine.find(marker); pos != std::string_view::npos;
-       pos = lowerLine.find(marker, pos + 1)) {
-    const size_t end = pos + marker.size();
-    if (end == lowerLine.size() || EndsName(lowerLine[end])) return pos;
-  }
-  return std::string_view::npos;
+// Whether the attribute text of an opening tag carries the suite's signature and an id that
+// matches DataID.
+bool IsWantedEnvelope(std::string_view Attributes, std::string_view DataID) {
+  if (AsciiLowerCase(Attributes).find(AsciiLowerCase(XMLSignature)) == std::string::npos)
+    return false;
+  if (DataID.empty()) return true;
+  const std::string id = XMLUnescape(ScanForXMLAttrib(Attributes, "id"));
+  return EqualAnsiStrings(StripXMLWhite(id), StripXMLWhite(DataID));
 }
 
-size_t SkipBlanks(std::string_view s, size_t pos) {
-  while (pos < s.size() && IsAsciiBlank(s[pos])) ++pos;
-  return pos;
+// Where the closing tag "</tag" begins when Text ends with it and white space at most.
+std::optional<size_t> ClosingTagAt(std::string_view Text, std::string_view LowerTag) {
+  while (!Text.empty() && IsXMLWhite(Text.back())) Text.remove_suffix(1);
+  if (Text.size() < LowerTag.size() + 2) return std::nullopt;
+  const size_t at = Text.size() - LowerTag.size() - 2;
+  if (!Text.substr(at).starts_with("</") || !EqualIgnoringAsciiCase(Text.substr(at + 2), LowerTag))
+    return std::nullopt;
+  return at;
 }
 
-// The unescaped value of the id attribute of a line: the text after its opening quote up to the
-// next quote (or the end of the line); empty when the line has no id attribute.
-std::string IdAttribute(std::string_view line) {
-  const std::string lower = AsciiLowerCase(line);
-  for (size_t pos = lower.find("id"); pos != std::string::npos; pos = lower.find("id", pos + 1)) {
-    if (pos == 0 || !IsAsciiBlank(lower[pos - 1])) continue;
-    size_t p = SkipBlanks(lower, pos + 2);
-    if (p >= lower.size() || lower[p] != '=') continue;
-    p = SkipBlanks(lower, p + 1);
-    if (p >= lower.size() || lower[p] != '"') continue;
-    const size_t close = line.find('"', p + 1);
-    const size_t length = close == std::string_view::npos ? std::string_view::npos : close - p - 1;
-    return XMLUnescape(line.substr(p + 1, length));
-  }
-  return {};
-}
-
-bool IdMatches(std::string_view line, std::string_view dataID) {
-  return dataID.empty() ||
-         EqualIgnoringAsciiCase(TrimBlanks(IdAttribute(line)), TrimBlanks(dataID));
-}
-
-// Reads up to and including the opening line of the wanted envelope and returns that line;
-// nullopt at the end of the file.
-std::optional<std::string> SkipToEnvelope(TTextFile& f, std::string_view openMarker,
-                                          std::string_view dataID) {
-  while (!f.Eof()) {
-    std::string line = f.ReadLn();
-    const std::string lower = AsciiLowerCase(line);
-    if (FindTag(lower, openMarker) != std::string::npos &&
-        lower.find("zebcsuite") != std::string::npos && IdMatches(line, dataID)) {
-      return line;
+// Reads the body of an envelope, the text up to its closing tag: "</tag", white space, '>' (ASCII
+// case ignored), or "</tag" at the very end of the input. False when the input ends before it.
+// The body is read whole, however large, so that no value is cut.
+template <class Source>
+bool ReadBody(Source& In, std::string_view LowerTag, std::string& Body) {
+  for (;;) {
+    const bool found =
+        In.AppendThrough('>', Body, Body.max_size()) == TBufferedStreamReader::arFound;
+    const std::string_view text = std::string_view(Body).substr(0, Body.size() - (found ? 1 : 0));
+    if (const std::optional<size_t> at = ClosingTagAt(text, LowerTag)) {
+      Body.resize(*at);
+      return true;
     }
+    if (!found) return false;
+  }
+}
+
+// The body of the next envelope named Tag from the reader's position (see ReadXMLEnvelopeBody).
+template <class Source>
+std::optional<std::string> ReadEnvelopeBody(Source& In, std::string_view Tag,
+                                            std::string_view DataID) {
+  if (Tag.empty()) return std::nullopt;
+  const std::string name = AsciiLowerCase(Tag);
+  TXMLTagHead head;
+  while (SkipToXMLTag(In, name, head)) {
+    if (!IsWantedEnvelope(head.Attributes, DataID)) continue;
+    std::string body;
+    if (head.HasContents && !ReadBody(In, name, body)) return std::nullopt;
+    return body;
   }
   return std::nullopt;
 }
 
-struct TXMLChild {
-  std::string Name;
-  std::string Attributes;
-  std::string Value;
-};
-
-// Appends the elements <name attributes>value</name> and <name attributes/> that follow one
-// another in a piece of body text: usually one per line, but a writer may put several on a line,
-// or on the lines of the envelope's own tags. Text between elements, comments, processing
-// instructions and closing tags are skipped; a value ends at the next closing tag (or the end).
-void ParseChildren(std::string_view text, std::vector<TXMLChild>& body) {
-  text = TrimBlanks(text);
-  size_t pos = 0;
-  while ((pos = text.find('<', pos)) != std::string_view::npos) {
-    if (pos + 1 >= text.size() || !StartsName(text[pos + 1])) {
-      ++pos;
-      continue;
-    }
-    size_t nameEnd = pos + 1;
-    while (nameEnd < text.size() && !EndsName(text[nameEnd])) ++nameEnd;
-    const size_t tagEnd = text.find('>', nameEnd);
-    if (tagEnd == std::string_view::npos) return;
-    std::string_view attributes = text.substr(nameEnd, tagEnd - nameEnd);
-    const bool selfClosing = !attributes.empty() && attributes.back() == '/';
-    if (selfClosing) attributes.remove_suffix(1);
-    const std::string_view name = text.substr(pos + 1, nameEnd - pos - 1);
-    pos = tagEnd + 1;
-    std::string_view value;
-    if (!selfClosing) {
-      const size_t valueEnd = std::min(text.find("</", pos), text.size());
-      value = text.substr(pos, valueEnd - pos);
-      const size_t closeEnd = text.find('>', valueEnd);
-      pos = closeEnd == std::string_view::npos ? text.size() : closeEnd + 1;
-    }
-    body.push_back(
-        TXMLChild{std::string(name), std::string(TrimBlanks(attributes)), XMLUnescape(value)});
-  }
-}
-
-// Collects the child elements up to the closing tag (those before it on its line included);
-// false when the file ends before it.
-bool ReadBody(TTextFile& f, std::string_view closeMarker, std::vector<TXMLChild>& body) {
-  while (!f.Eof()) {
-    const std::string line = f.ReadLn();
-    const size_t close = FindTag(AsciiLowerCase(line), closeMarker);
-    ParseChildren(std::string_view(line).substr(0, close), body);
-    if (close != std::string::npos) return true;
-  }
-  return false;
+// The end of a comment that starts at Pos, or npos when none starts there.
+size_t CommentEnd(std::string_view Text, size_t Pos) {
+  static constexpr std::string_view kOpen = "<!--", kClose = "-->";
+  if (!Text.substr(Pos).starts_with(kOpen)) return std::string_view::npos;
+  const size_t close = Text.find(kClose, Pos + kOpen.size());
+  return close == std::string_view::npos ? Text.size() : close + kClose.size();
 }
 
 }  // namespace
@@ -226,28 +180,77 @@ void WriteXMLEnvelopeEnd(TTextFile& f, std::string_view Tag, int Indent) {
   WriteIndented(f, Indent, 0, Concat("</", Tag, ">"));
 }
 
+std::optional<std::string> ReadXMLEnvelopeBody(TTextFile& f, std::string_view Tag,
+                                               std::string_view DataID) {
+  TTextFileReader in(f);
+  std::optional<std::string> body = ReadEnvelopeBody(in, Tag, DataID);
+  // Text files are read by lines: a closing tag at the end of its line leaves the file at the
+  // start of the next one.
+  if (body && !f.Eof() && f.Eoln()) f.ReadLn();
+  return body;
+}
+
+std::optional<std::string> ReadXMLEnvelopeBody(TStream& Stream, std::string_view Tag,
+                                               std::string_view DataID) {
+  const int64_t start = Stream.Position();
+  TBufferedStreamReader in(Stream);
+  std::optional<std::string> body = ReadEnvelopeBody(in, Tag, DataID);
+  in.Release();
+  if (!body) Stream.SetPosition(start);
+  return body;
+}
+
+void ForEachXMLChild(std::string_view Body, const TXMLChildHandler& ApplyChild) {
+  size_t pos = 0;
+  while ((pos = Body.find('<', pos)) != std::string_view::npos) {
+    if (const size_t commentEnd = CommentEnd(Body, pos); commentEnd != std::string_view::npos) {
+      pos = commentEnd;
+      continue;
+    }
+    if (pos + 1 >= Body.size() || !StartsName(Body[pos + 1])) {
+      ++pos;
+      continue;
+    }
+    size_t nameEnd = pos + 1;
+    while (nameEnd < Body.size() && !EndsName(Body[nameEnd])) ++nameEnd;
+    const size_t tagEnd = Body.find('>', nameEnd);
+    if (tagEnd == std::string_view::npos) return;
+    std::string_view attributes = Body.substr(nameEnd, tagEnd - nameEnd);
+    const bool selfClosing = attributes.ends_with('/');
+    if (selfClosing) attributes.remove_suffix(1);
+    const std::string_view name = Body.substr(pos + 1, nameEnd - pos - 1);
+    pos = tagEnd + 1;
+    std::string_view value;
+    if (!selfClosing) {
+      const size_t valueEnd = std::min(Body.find("</", pos), Body.size());
+      value = Body.substr(pos, valueEnd - pos);
+      const size_t closeEnd = Body.find('>', valueEnd);
+      pos = closeEnd == std::string_view::npos ? Body.size() : closeEnd + 1;
+    }
+    ApplyChild(name, StripXMLWhite(attributes), XMLUnescape(value));
+  }
+}
+
+namespace {
+
+template <class Input>
+bool ReadWholeEnvelope(Input& In, std::string_view Tag, std::string_view DataID,
+                       const TXMLChildHandler& ApplyChild) {
+  const std::optional<std::string> body = ReadXMLEnvelopeBody(In, Tag, DataID);
+  if (body && ApplyChild) ForEachXMLChild(*body, ApplyChild);
+  return body.has_value();
+}
+
+}  // namespace
+
 bool ReadXMLEnvelope(TTextFile& f, std::string_view Tag, std::string_view DataID,
                      const TXMLChildHandler& ApplyChild) {
-  if (Tag.empty()) return false;
-  const std::string openMarker = AsciiLowerCase(Concat("<", Tag));
-  const std::string closeMarker = AsciiLowerCase(Concat("</", Tag));
-  const std::optional<std::string> opening = SkipToEnvelope(f, openMarker, DataID);
-  if (!opening) return false;
+  return ReadWholeEnvelope(f, Tag, DataID, ApplyChild);
+}
 
-  // The body is collected first and applied only once its closing tag has been seen, so that a
-  // truncated file leaves the object as it was. Children may follow the opening tag on its line.
-  std::vector<TXMLChild> body;
-  const std::string lowerOpening = AsciiLowerCase(*opening);
-  const size_t openingEnd =
-      std::min(opening->find('>', FindTag(lowerOpening, openMarker)), opening->size() - 1) + 1;
-  const std::string_view rest = std::string_view(*opening).substr(openingEnd);
-  const size_t close = FindTag(AsciiLowerCase(rest), closeMarker);
-  ParseChildren(rest.substr(0, close), body);
-  if (close == std::string::npos && !ReadBody(f, closeMarker, body)) return false;
-  if (ApplyChild) {
-    for (const TXMLChild& child : body) ApplyChild(child.Name, child.Attributes, child.Value);
-  }
-  return true;
+bool ReadXMLEnvelope(TStream& Stream, std::string_view Tag, std::string_view DataID,
+                     const TXMLChildHandler& ApplyChild) {
+  return ReadWholeEnvelope(Stream, Tag, DataID, ApplyChild);
 }
 
 std::string XMLEscape(std::string_view text) {
@@ -279,7 +282,7 @@ std::string XMLUnescape(std::string_view text) {
 }
 
 std::optional<bool> XMLStrToBool(std::string_view text) {
-  text = TrimBlanks(text);
+  text = StripXMLWhite(text);
   if (text == "1" || EqualIgnoringAsciiCase(text, "true")) return true;
   if (text == "0" || EqualIgnoringAsciiCase(text, "false")) return false;
   return std::nullopt;
@@ -293,7 +296,7 @@ std::string XMLColorStr(TColor color) {
 }
 
 std::optional<TColor> XMLStrToColor(std::string_view text) {
-  text = TrimBlanks(text);
+  text = StripXMLWhite(text);
   if (text.size() < 2 || text.size() > 9 || text[0] != '$') return std::nullopt;
   TColor color = 0;
   for (char c : text.substr(1)) {
@@ -305,7 +308,7 @@ std::optional<TColor> XMLStrToColor(std::string_view text) {
 }
 
 int XMLNameIndex(std::span<const std::string_view> table, std::string_view name) {
-  name = TrimBlanks(name);
+  name = StripXMLWhite(name);
   for (size_t i = 0; i < table.size(); ++i) {
     if (EqualIgnoringAsciiCase(table[i], name)) return static_cast<int>(i);
   }

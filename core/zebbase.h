@@ -17,6 +17,7 @@
 #include "platform/component.h"
 #include "platform/exceptions.h"
 #include "platform/point.h"
+#include "platform/stream.h"
 #include "platform/textfile.h"
 #include "platform/variant.h"
 
@@ -401,13 +402,33 @@ void WriteXMLEnvelopeEnd(TTextFile& f, std::string_view Tag, int Indent = 0);
 using TXMLChildHandler =
     std::function<void(std::string_view Name, std::string_view Attributes, std::string_view Value)>;
 
-// Reads on from the current line of f: skips lines up to the opening tag of an envelope with
-// the given tag (compared without regard to case) whose id matches DataID (blanks around either
-// ignored, case ignored; an empty DataID takes the first envelope of the tag), then collects
-// the body's child elements up to the closing tag and hands them to ApplyChild in file order.
-// Returns false, without calling ApplyChild, when no such envelope is found, when the file ends
-// before its closing tag (a truncated body is not applied in part) or when Tag is empty.
+// Reads on from the position of f or Stream to the opening tag of the next envelope with the
+// given tag (compared without regard to case) that carries the signature XMLSignature (case
+// ignored) and an id that matches DataID (white space around either ignored, case ignored as by
+// EqualAnsiStrings; an empty DataID takes the first envelope of the tag), passing over other
+// tags and comments; the id is read with ScanForXMLAttrib (quotes optional) and unescaped.
+// Returns the body: the text up to the closing tag "</tag>" (case ignored, white space allowed
+// before its '>'), read whole however long. Nothing when no such envelope comes before the end
+// of the input, when the input ends before the closing tag, or when Tag is empty.
+// Where the reading stops: a stream just behind the closing tag, or back at its starting
+// position when nothing is returned; a text file behind the closing tag, at the start of the
+// next line when the closing tag ends its line.
+std::optional<std::string> ReadXMLEnvelopeBody(TTextFile& f, std::string_view Tag,
+                                               std::string_view DataID);
+std::optional<std::string> ReadXMLEnvelopeBody(TStream& Stream, std::string_view Tag,
+                                               std::string_view DataID);
+
+// Hands the child elements of an envelope body to ApplyChild in order: the elements
+// <name attributes>value</name> and <name attributes/>, however they are spread over lines
+// (several on one line, or one spanning lines). Text between elements, comments, processing
+// instructions and closing tags are passed over; a value ends at the next closing tag.
+void ForEachXMLChild(std::string_view Body, const TXMLChildHandler& ApplyChild);
+
+// ReadXMLEnvelopeBody, then the body's children to ApplyChild (if assigned). False, without
+// calling ApplyChild, when there is no body: a truncated envelope is not applied in part.
 bool ReadXMLEnvelope(TTextFile& f, std::string_view Tag, std::string_view DataID,
+                     const TXMLChildHandler& ApplyChild);
+bool ReadXMLEnvelope(TStream& Stream, std::string_view Tag, std::string_view DataID,
                      const TXMLChildHandler& ApplyChild);
 
 // Values of envelope bodies.
@@ -416,14 +437,14 @@ std::string XMLUnescape(std::string_view text);
 inline std::string_view XMLBoolStr(bool b) {
   return b ? "1" : "0";
 }
-// "1"/"0" (also "true"/"false", any case, blanks around ignored); nullopt for anything else.
+// "1"/"0" (also "true"/"false", any case, white space around ignored); nullopt for anything else.
 std::optional<bool> XMLStrToBool(std::string_view text);
 // '$' and six upper-case hex digits of the 24-bit colour; a system colour or any other value
 // with a non-zero high byte is written with all eight digits so that it reads back unchanged.
 std::string XMLColorStr(TColor color);
-// '$' followed by one to eight hex digits of either case (blanks around ignored); nullopt else.
+// '$' and one to eight hex digits of either case (white space around ignored); else nullopt.
 std::optional<TColor> XMLStrToColor(std::string_view text);
-// Index of name in a name table, compared without regard to case (blanks around ignored);
+// Index of name in a name table, compared without regard to case (white space around ignored);
 // -1 when the name is not in the table.
 int XMLNameIndex(std::span<const std::string_view> table, std::string_view name);
 

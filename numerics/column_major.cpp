@@ -1,5 +1,5 @@
 // The non-template parts of the forms shared by the matrix classes (numerics/column_major.h):
-// number texts, the ASC table reader and writer, the XML envelope reader, the block file start
+// number texts, the ASC table reader and writer, the XML fragment reader, the block file start
 // and the budget of the loaders that resize to what they read.
 //
 // Every reader treats its input as untrusted: counts and indices are checked against the bytes
@@ -33,15 +33,6 @@ int ReadTextColumnCount(TASCBodyReader& Body, int NrRows, int64_t FileBytes, int
   return ascOK;
 }
 
-const std::array<std::string, 8>& XmlTagList() {
-  static const std::array<std::string, 8> list = [] {
-    std::array<std::string, 8> names;
-    std::copy(MatXmlTagNames.begin(), MatXmlTagNames.end(), names.begin());
-    return names;
-  }();
-  return list;
-}
-
 TMatXmlTag XmlTagOfName(std::string_view Name) {
   const int ix = XMLNameIndex(MatXmlTagNames, Name);
   return ix < 0 ? xmlInvalid : static_cast<TMatXmlTag>(ix);
@@ -52,14 +43,19 @@ bool IsRefusal(TMatXmlTag Tag, int Result) {
   return Result < 0 && Tag != xmlInvalid;
 }
 
-// An opening tag text "<matrix ...>" of an envelope of the suite whose id matches DataID.
-bool IsWantedEnvelope(std::string_view OpeningTag, std::string_view DataID) {
-  if (AsciiLowerCase(OpeningTag).find("zebcsuite") == std::string::npos) return false;
-  if (DataID.empty()) return true;
-  std::string_view attributes = OpeningTag.substr(1 + kXmlTag.size());
-  if (attributes.ends_with('>')) attributes.remove_suffix(1);
-  const std::string id = XMLUnescape(ScanForXMLAttrib(StripLTBlanks(attributes), "id"));
-  return EqualAnsiStrings(StripLTBlanks(id), StripLTBlanks(DataID));
+// Hands the children of an envelope body to Target, then the end of the fragment: true when
+// Target took the whole fragment. The counts may declare as many cells as the body can hold.
+bool ApplyXmlBody(const std::optional<std::string>& Body, const TXmlFragmentTarget& Target) {
+  if (!Body) return false;
+  Target.Begin(static_cast<int64_t>(Body->size()));
+  bool refused = false;
+  ForEachXMLChild(*Body,
+                  [&](std::string_view Name, std::string_view Attributes, std::string_view Value) {
+                    if (refused) return;
+                    const TMatXmlTag tag = XmlTagOfName(Name);
+                    refused = IsRefusal(tag, Target.Process(tag, Attributes, Value));
+                  });
+  return !refused && Target.Process(xmlMatEnd, {}, {}) == 1;
 }
 
 }  // namespace
@@ -103,25 +99,6 @@ double TCellForm<double>::FromXml(std::string_view Content) {
   if (auto word = ParseNonFiniteWord(StripLTBlanks(Content))) return *word;
   int pos = 1;
   return ScanFPNum(Content, true, 1, pos);
-}
-
-void TCellForm<double>::Put(double x, uint8_t* Out) {
-  const TExtendedBytes image = EncodeExtended(x);
-  std::copy(image.begin(), image.end(), Out);
-}
-
-double TCellForm<double>::Get(const uint8_t* In) {
-  TExtendedBytes image;
-  std::copy_n(In, image.size(), image.begin());
-  return static_cast<double>(DecodeExtended(image));
-}
-
-std::optional<int> TCellForm<double>::Index(const uint8_t* In) {
-  TExtendedBytes image;
-  std::copy_n(In, image.size(), image.begin());
-  const long double index = std::nearbyint(DecodeExtended(image));
-  if (!(index >= INT_MIN && index <= INT_MAX)) return std::nullopt;
-  return static_cast<int>(index);
 }
 
 int32_t TCellForm<int32_t>::FromXml(std::string_view Content) {
@@ -276,49 +253,11 @@ int XmlAttributeInt(std::string_view Attributes, std::string_view Name) {
 }
 
 bool ReadXmlFragment(TStream& InStream, std::string_view DataID, const TXmlFragmentTarget& Target) {
-  const int64_t start = InStream.Position();
-  const std::array<std::string, 1> envelopeTag = {std::string(kXmlTag)};
-  const std::string closingTag = "</" + std::string(kXmlTag) + ">";
-  std::string body;
-  for (;;) {
-    int ix = -1, status = 0;
-    ReadStreamUntilTagList(InStream, envelopeTag, ix);
-    if (ix < 0) break;
-    const std::string opening = ReadStreamUntil(InStream, ">", status);
-    if (status != 0) break;
-    if (!IsWantedEnvelope(opening, DataID)) continue;
-    body = ReadStreamUntil(InStream, closingTag, status);
-    // The tag scanner counts positions in an int.
-    if (status != 0 || body.size() >= static_cast<size_t>(INT_MAX)) break;
-
-    Target.Begin(static_cast<int64_t>(body.size()));
-    int pos = 1;
-    std::string attributes, content;
-    while (pos <= static_cast<int>(body.size())) {
-      const auto tag = static_cast<TMatXmlTag>(
-          ReadNextTagInString(body, pos, XmlTagList(), attributes, content));
-      const int result = Target.Process(tag, attributes, content);
-      if (result == 1) return true;
-      if (IsRefusal(tag, result)) return false;
-    }
-    return false;
-  }
-  InStream.SetPosition(start);
-  return false;
+  return ApplyXmlBody(ReadXMLEnvelopeBody(InStream, kXmlTag, DataID), Target);
 }
 
 bool ReadXmlFragment(TTextFile& f, std::string_view DataID, const TXmlFragmentTarget& Target) {
-  Target.Begin(FileSizeOf(f.FileName()));
-  bool refused = false;
-  const bool found = ReadXMLEnvelope(
-      f, kXmlTag, DataID,
-      [&](std::string_view Name, std::string_view Attributes, std::string_view Value) {
-        if (refused) return;
-        const TMatXmlTag tag = XmlTagOfName(Name);
-        refused = IsRefusal(tag, Target.Process(tag, Attributes, Value));
-      });
-  if (!found || refused) return false;
-  return Target.Process(xmlMatEnd, {}, {}) == 1;
+  return ApplyXmlBody(ReadXMLEnvelopeBody(f, kXmlTag, DataID), Target);
 }
 
 bool LoadXmlFile(const std::string& FName, std::string_view DataID,

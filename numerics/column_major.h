@@ -2,12 +2,12 @@
 // (TMatrix, TIntMatrix): block copies, copies between lines and vectors, per-line statistics,
 // line sorts, the cell records of the binary files, and the ASC, XML, plain text and stream
 // forms. Each piece is written once over the cell type (double or int32_t); TCellForm<T> holds
-// what differs between the types (the text of a cell, its stream image).
+// what differs between the types in the text forms, TStreamImage<T> (core/streams.h) in the
+// stream form.
 #pragma once
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/byteorder.h"
 #include "core/streams.h"
 #include "core/stringl.h"
 #include "numerics/column_major_store.h"
@@ -132,28 +133,13 @@ inline bool ReadBinaryHeaderOf(const std::string& FName, int CellFormat, int& Nr
 // records of MatrixFileHeaderSize bytes; the last record is padded with zero bytes.
 
 template <class T>
-void PutLE(uint8_t* p, T v) {
-  using U = std::conditional_t<sizeof(T) == 8, uint64_t, uint32_t>;
-  const auto bits = std::bit_cast<U>(v);
-  for (size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
-
-template <class T>
-T GetLE(const uint8_t* p) {
-  using U = std::conditional_t<sizeof(T) == 8, uint64_t, uint32_t>;
-  U bits = 0;
-  for (size_t i = 0; i < sizeof(T); ++i) bits |= U{p[i]} << (8 * i);
-  return std::bit_cast<T>(bits);
-}
-
-template <class T>
 void WriteCellRecords(TStream& Stream, const T* Cells, int NrCols, int NrRows) {
   constexpr int perRecord = MatrixFileHeaderSize / sizeof(T);
   std::array<uint8_t, MatrixFileHeaderSize> record{};
   int used = 0;
   for (int r = 0; r < NrRows; ++r) {
     for (int c = 0; c < NrCols; ++c) {
-      PutLE(&record[sizeof(T) * used], Cells[static_cast<size_t>(c) * NrRows + r]);
+      StoreLittleEndian(&record[sizeof(T) * used], Cells[static_cast<size_t>(c) * NrRows + r]);
       if (++used == perRecord) {
         Stream.WriteBuffer(record.data(), MatrixFileHeaderSize);
         used = 0;
@@ -179,7 +165,7 @@ void ReadCellRecords(TStream& Stream, T* Cells, int NrCols, int NrRows) {
     Stream.ReadBuffer(record.data(), static_cast<int64_t>(sizeof(T)) * n);
     for (int i = 0; i < n; ++i, ++k)
       Cells[static_cast<size_t>(k % NrCols) * NrRows + static_cast<size_t>(k / NrCols)] =
-          GetLE<T>(&record[sizeof(T) * i]);
+          LoadLittleEndian<T>(&record[sizeof(T) * i]);
   }
 }
 
@@ -417,7 +403,7 @@ std::optional<double> ParseNumberToken(std::string_view Token);
 // The items of a line separated by white space (bytes up to 32).
 std::vector<std::string_view> SplitAtWhiteSpace(std::string_view Line);
 
-// What differs between the cell types in the text and stream forms.
+// What differs between the cell types in the text forms.
 template <class T>
 struct TCellForm;
 
@@ -428,12 +414,6 @@ struct TCellForm<double> {
   static std::optional<double> FromToken(std::string_view Token) { return ParseNumberToken(Token); }
   // The content of an XML cell: ScanFPNum (exponent allowed, '.'), NAN, INF and -INF.
   static double FromXml(std::string_view Content);
-  // Stream image: a 10-byte extended number (every double exactly); an index is stored as one
-  // and read back rounded, refused beyond the Integer range.
-  static constexpr int StreamBytes = sizeof(TExtendedBytes);
-  static void Put(double x, uint8_t* Out);
-  static double Get(const uint8_t* In);
-  static std::optional<int> Index(const uint8_t* In);
 };
 
 template <>
@@ -445,11 +425,6 @@ struct TCellForm<int32_t> {
   }
   // The content of an XML cell: ScanDecimal (saturating beyond the 32-bit range).
   static int32_t FromXml(std::string_view Content);
-  // Stream image: a little-endian int32, for the indices as for the cells.
-  static constexpr int StreamBytes = 4;
-  static void Put(int32_t x, uint8_t* Out) { PutLE(Out, x); }
-  static int32_t Get(const uint8_t* In) { return GetLE<int32_t>(In); }
-  static std::optional<int> Index(const uint8_t* In) { return GetLE<int32_t>(In); }
 };
 
 // ---- ASC text -----------------------------------------------------------------------------------
@@ -749,22 +724,22 @@ std::optional<TColumnMajorStore<T>> LoadTableFile(const TColumnMajorStore<T>& Cu
 }
 
 // SaveToStream: the four block indices, then the cells of the block (columns outer, rows inner),
-// each as TCellForm<T> stores it. A nil stream writes nothing.
+// each as its TStreamImage. A nil stream writes nothing.
 template <class M>
 void SaveBlockStream(const M& m, TStream* OutStream, int LoC, int LoR, int HiC, int HiR) {
   using T = std::remove_const_t<TCellOf<const M>>;
-  using Form = TCellForm<T>;
+  using Image = TStreamImage<T>;
   if (OutStream == nullptr) return;
   const TCellBlock b = NormalizedBlock(m, LoC, LoR, HiC, HiR);
-  std::array<uint8_t, 4 * Form::StreamBytes> indices;
+  std::array<uint8_t, 4 * Image::Size> indices;
   int k = 0;
   for (const int index : {b.LoC, b.LoR, b.HiC, b.HiR})
-    Form::Put(T(index), &indices[Form::StreamBytes * k++]);
+    Image::Put(T(index), &indices[Image::Size * k++]);
   OutStream->WriteBuffer(indices.data(), static_cast<int64_t>(indices.size()));
-  std::vector<uint8_t> column(static_cast<size_t>(std::max(b.Rows(), 0)) * Form::StreamBytes);
+  std::vector<uint8_t> column(static_cast<size_t>(std::max(b.Rows(), 0)) * Image::Size);
   for (int c = b.LoC; c <= b.HiC; ++c) {
     for (int r = b.LoR; r <= b.HiR; ++r)
-      Form::Put(m.GetVal(c, r), &column[static_cast<size_t>(r - b.LoR) * Form::StreamBytes]);
+      Image::Put(m.GetVal(c, r), &column[static_cast<size_t>(r - b.LoR) * Image::Size]);
     OutStream->WriteBuffer(column.data(), static_cast<int64_t>(column.size()));
   }
 }
@@ -779,35 +754,35 @@ void SaveBlockStream(const M& m, TMemoryStream*& OutStream, int LoC, int LoR, in
 template <class M>
 bool LoadBlockStream(M& m, TColumnMajorStore<TCellOf<M>>& Cells, TStream* InStream, bool Adjust) {
   using T = TCellOf<M>;
-  using Form = TCellForm<T>;
+  using Image = TStreamImage<T>;
   if (InStream == nullptr) return false;
   const int64_t start = InStream->Position();
   const auto fail = [&] {
     InStream->SetPosition(start);
     return false;
   };
-  std::array<uint8_t, 4 * Form::StreamBytes> image;
+  std::array<uint8_t, 4 * Image::Size> image;
   if (InStream->Read(image.data(), static_cast<int64_t>(image.size())) !=
       static_cast<int64_t>(image.size()))
     return fail();
   std::array<int, 4> bounds{};
   for (int k = 0; k < 4; ++k) {
-    const std::optional<int> index = Form::Index(&image[Form::StreamBytes * k]);
+    const std::optional<int> index = Image::Index(&image[Image::Size * k]);
     if (!index) return fail();
     bounds[k] = *index;
   }
   const TCellBlock block{bounds[0], bounds[1], bounds[2], bounds[3]};
   const int64_t bytesLeft = InStream->Size() - InStream->Position();
-  if (!block.IsValid() || block.Cells() > bytesLeft / Form::StreamBytes) return fail();
+  if (!block.IsValid() || block.Cells() > bytesLeft / Image::Size) return fail();
   const std::optional<TSize> target =
       BlockTarget({m.NrOfColumns(), m.NrOfRows()}, block, Adjust, bytesLeft);
   if (!target) return fail();
-  std::vector<uint8_t> bytes(static_cast<size_t>(block.Cells() * Form::StreamBytes));
+  std::vector<uint8_t> bytes(static_cast<size_t>(block.Cells() * Image::Size));
   if (InStream->Read(bytes.data(), static_cast<int64_t>(bytes.size())) !=
       static_cast<int64_t>(bytes.size()))
     return fail();
   std::vector<T> values(static_cast<size_t>(block.Cells()));
-  for (size_t k = 0; k < values.size(); ++k) values[k] = Form::Get(&bytes[k * Form::StreamBytes]);
+  for (size_t k = 0; k < values.size(); ++k) values[k] = Image::Get(&bytes[k * Image::Size]);
   StoreBlock(m, Cells, block, Adjust, *target, values);
   return true;
 }

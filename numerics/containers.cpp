@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/byteorder.h"
 #include "core/dstruct.h"
 #include "numerics/math1.h"
 
@@ -71,42 +72,31 @@ namespace {
 constexpr int kOffsetDataID = 16;
 constexpr int kOffsetFormat = 272;
 
-void PutInt32(uint8_t* p, int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
-}
-
-int32_t GetInt32(const uint8_t* p) {
-  uint32_t u = 0;
-  for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(p[i]) << (8 * i);
-  return static_cast<int32_t>(u);
-}
-
 }  // namespace
 
 void WriteMatrixFileHeader(TStream& Stream, const TMatrixFileHeader& Header) {
   std::array<uint8_t, MatrixFileHeaderSize> image{};
-  PutInt32(&image[0], Header.NrColumns);
-  PutInt32(&image[4], Header.NrRows);
-  PutInt32(&image[8], Header.NrLayers);
-  PutInt32(&image[12], Header.NrTimeSlots);
+  StoreLittleEndian(&image[0], Header.NrColumns);
+  StoreLittleEndian(&image[4], Header.NrRows);
+  StoreLittleEndian(&image[8], Header.NrLayers);
+  StoreLittleEndian(&image[12], Header.NrTimeSlots);
   const size_t idLength = std::min<size_t>(Header.DataID.size(), 255);
   image[kOffsetDataID] = static_cast<uint8_t>(idLength);
   std::memcpy(&image[kOffsetDataID + 1], Header.DataID.data(), idLength);
-  PutInt32(&image[kOffsetFormat], Header.Format);
+  StoreLittleEndian(&image[kOffsetFormat], Header.Format);
   Stream.WriteBuffer(image.data(), MatrixFileHeaderSize);
 }
 
 bool ReadMatrixFileHeader(TStream& Stream, TMatrixFileHeader& Header) {
   std::array<uint8_t, MatrixFileHeaderSize> image;
   if (Stream.Read(image.data(), MatrixFileHeaderSize) != MatrixFileHeaderSize) return false;
-  Header.NrColumns = GetInt32(&image[0]);
-  Header.NrRows = GetInt32(&image[4]);
-  Header.NrLayers = GetInt32(&image[8]);
-  Header.NrTimeSlots = GetInt32(&image[12]);
+  Header.NrColumns = LoadLittleEndian<int32_t>(&image[0]);
+  Header.NrRows = LoadLittleEndian<int32_t>(&image[4]);
+  Header.NrLayers = LoadLittleEndian<int32_t>(&image[8]);
+  Header.NrTimeSlots = LoadLittleEndian<int32_t>(&image[12]);
   Header.DataID.assign(reinterpret_cast<const char*>(&image[kOffsetDataID + 1]),
                        image[kOffsetDataID]);
-  Header.Format = GetInt32(&image[kOffsetFormat]);
+  Header.Format = LoadLittleEndian<int32_t>(&image[kOffsetFormat]);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 
+#include "core/byteorder.h"
 #include "core/filesys.h"
 #include "numerics/column_major.h"
 #include "numerics/matrix.h"
@@ -16,9 +17,6 @@
 namespace zeb {
 
 namespace {
-
-using column_major::GetLE;
-using column_major::PutLE;
 
 constexpr std::string_view kASCDefaultComment = "Exported by ZEB TIntMatrix component: ";
 constexpr std::string_view kSparseMagic = "ZEBSPINT";
@@ -109,12 +107,12 @@ bool TIntMatrix::StoreSparseMat(const std::string& FileName) const {
   std::copy(kSparseMagic.begin(), kSparseMagic.end(), bytes.begin());
   uint8_t* p = bytes.data() + kSparseMagic.size();
   for (const int32_t v : {FSparseNCol, FSparseNRow, FAllocBy, SparseNumElem()}) {
-    PutLE<int32_t>(p, v);
+    StoreLittleEndian(p, v);
     p += 4;
   }
   for (const TSpMatElemInt& e : FSpMat) {
     for (const int32_t v : {e.colidx, e.rowidx, e.value}) {
-      PutLE<int32_t>(p, v);
+      StoreLittleEndian(p, v);
       p += 4;
     }
   }
@@ -140,8 +138,9 @@ bool TIntMatrix::LoadSparseMat(const std::string& FileName) {
   }
   if (!std::equal(kSparseMagic.begin(), kSparseMagic.end(), bytes.begin())) return false;
   const uint8_t* p = bytes.data() + kSparseMagic.size();
-  const int32_t nc = GetLE<int32_t>(p), nr = GetLE<int32_t>(p + 4), allocBy = GetLE<int32_t>(p + 8),
-                count = GetLE<int32_t>(p + 12);
+  const int32_t nc = LoadLittleEndian<int32_t>(p), nr = LoadLittleEndian<int32_t>(p + 4),
+                allocBy = LoadLittleEndian<int32_t>(p + 8),
+                count = LoadLittleEndian<int32_t>(p + 12);
   const int64_t room =
       (static_cast<int64_t>(bytes.size()) - kSparseHeaderBytes) / kSparseEntryBytes;
   if (nc < 0 || nr < 0 || allocBy < 1 || count < 0 || count > room) return false;
@@ -149,7 +148,8 @@ bool TIntMatrix::LoadSparseMat(const std::string& FileName) {
   std::vector<TSpMatElemInt> entries(static_cast<size_t>(count));
   p = bytes.data() + kSparseHeaderBytes;
   for (TSpMatElemInt& e : entries) {
-    e = {GetLE<int32_t>(p), GetLE<int32_t>(p + 4), GetLE<int32_t>(p + 8)};
+    e = {LoadLittleEndian<int32_t>(p), LoadLittleEndian<int32_t>(p + 4),
+         LoadLittleEndian<int32_t>(p + 8)};
     p += kSparseEntryBytes;
     if (!IsValidIndex(e.colidx, nc) || !IsValidIndex(e.rowidx, nr)) return false;
   }

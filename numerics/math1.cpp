@@ -11,6 +11,7 @@
 #include <limits>
 #include <numeric>
 
+#include "core/byteorder.h"
 #include "core/univconst.h"
 
 namespace zeb {
@@ -124,9 +125,9 @@ long double DirectFirstTick(long double RangeLo, long double TickDist) {
 }
 
 // Steps FirstTick forward until it lies no more than 0.1 % of a tick distance before RangeLo.
-// From the usual start (the rounded-down multiple) this takes two or three steps; when a step cannot advance FirstTick
-// (the tick distance lies below the resolution of the bounds) or the steps do not arrive, the
-// first tick is computed directly instead.
+// From the usual start (the rounded-down multiple) this takes two or three steps; when a step
+// cannot advance FirstTick (the tick distance lies below the resolution of the bounds) or the steps
+// do not arrive, the first tick is computed directly instead.
 long double StepToFirstTick(long double RangeLo, long double FirstTick, long double TickDist,
                             long double e) {
   constexpr int kMaxSteps = 64;
@@ -560,19 +561,19 @@ void ExChange(void* p, void* q, uint16_t n) {
 }
 
 double ConvertEndian(double x) {
-  return std::bit_cast<double>(__builtin_bswap64(std::bit_cast<uint64_t>(x)));
+  return std::bit_cast<double>(ByteSwap(std::bit_cast<uint64_t>(x)));
 }
 
 float ConvertEndian(float x) {
-  return std::bit_cast<float>(__builtin_bswap32(std::bit_cast<uint32_t>(x)));
+  return std::bit_cast<float>(ByteSwap(std::bit_cast<uint32_t>(x)));
 }
 
 uint16_t ConvertEndian(uint16_t x) {
-  return __builtin_bswap16(x);
+  return ByteSwap(x);
 }
 
 int32_t ConvertEndian(int32_t x) {
-  return std::bit_cast<int32_t>(__builtin_bswap32(std::bit_cast<uint32_t>(x)));
+  return std::bit_cast<int32_t>(ByteSwap(std::bit_cast<uint32_t>(x)));
 }
 
 }  // namespace zeb

@@ -482,8 +482,8 @@ class TMatrix : public TComponent {
   // Starts reading a fragment: the counts start from the current size, the next cell tag is the
   // first one, and the counts may declare at most InputBytes / XmlMinCellBytes cells (the
   // shortest cell element naming its cell, <cell ix=1 iy=1/>, has 17 bytes). The readers above
-  // call it with the size of their input; a caller that feeds ProcessXmlTag itself should too
-  // (a negative InputBytes sets no limit besides memory).
+  // call it with the size of the envelope's body; a caller that feeds ProcessXmlTag itself
+  // should pass the size of its input (a negative InputBytes sets no limit besides memory).
   void BeginXmlRead(int64_t InputBytes);
   static constexpr int64_t XmlMinCellBytes = 17;
   // One tag of a fragment; 0 to go on, 1 at the end tag, -1 for an invalid tag.

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/byteorder.h"
 #include "core/dstruct.h"
 #include "core/stringl.h"
 #include "numerics/openarrays.h"
@@ -547,16 +548,22 @@ constexpr uint16_t kBinaryVersion = 1;
 constexpr size_t kBinaryHeaderSize = 36;
 constexpr size_t kChecksumOffset = 32;
 
-void PutLE(std::string& Out, uint64_t Value, int Bytes) {
-  for (int i = 0; i < Bytes; ++i) Out += static_cast<char>(Value >> (8 * i));
+template <class T>
+void AppendLittleEndian(std::string& Out, T Value) {
+  char bytes[sizeof(T)];
+  StoreLittleEndian(bytes, Value);
+  Out.append(bytes, sizeof bytes);
 }
 
-uint64_t GetLE(std::string_view In, size_t Offset, int Bytes) {
-  uint64_t value = 0;
-  for (int i = Bytes - 1; i >= 0; --i) {
-    value = value << 8 | static_cast<unsigned char>(In[Offset + static_cast<size_t>(i)]);
-  }
-  return value;
+template <class T>
+T LoadAt(std::string_view In, size_t Offset) {
+  return LoadLittleEndian<T>(In.data() + Offset);
+}
+
+// The bits of the cell at Offset: 4 or 8 bytes by the file's element code.
+uint64_t CellBitsAt(std::string_view In, size_t Offset, int ElementCode) {
+  return ElementCode == ArrayFileDoubleCells ? LoadAt<uint64_t>(In, Offset)
+                                             : LoadAt<uint32_t>(In, Offset);
 }
 
 uint32_t ChecksumOf(std::string_view File) {
@@ -568,29 +575,22 @@ uint32_t ChecksumOf(std::string_view File) {
   return ~crc;
 }
 
-void PutCell(std::string& Out, int32_t Value) {
-  PutLE(Out, static_cast<uint32_t>(Value), 4);
-}
-
-void PutCell(std::string& Out, double Value) {
-  PutLE(Out, std::bit_cast<uint64_t>(Value), 8);
-}
-
 template <class A>
 int SaveBinary(const std::string& FileName, const A& Arr, const std::string& Comment) {
   const auto layout = LayoutOf(Arr);
   if (!layout || Comment.size() > kMaxExtent) return kMismatch;
   std::string out(kBinarySignature);
-  PutLE(out, kBinaryVersion, 2);
-  PutLE(out, static_cast<uint64_t>(layout->ElementCode), 1);
-  PutLE(out, static_cast<uint64_t>(layout->Rank), 1);
-  for (const uint64_t extent : layout->Extents) PutLE(out, extent, 4);
-  PutLE(out, Comment.size(), 4);
-  PutLE(out, 0, 4);  // checksum, filled in below
+  AppendLittleEndian(out, kBinaryVersion);
+  AppendLittleEndian(out, static_cast<uint8_t>(layout->ElementCode));
+  AppendLittleEndian(out, static_cast<uint8_t>(layout->Rank));
+  // Extents and the comment's size are at most kMaxExtent.
+  for (const uint64_t extent : layout->Extents)
+    AppendLittleEndian(out, static_cast<uint32_t>(extent));
+  AppendLittleEndian(out, static_cast<uint32_t>(Comment.size()));
+  AppendLittleEndian(out, uint32_t{0});  // checksum, filled in below
   out += Comment;
-  openarrays::ForEachCell(Arr, [&](auto cell) { PutCell(out, cell); });
-  const uint32_t checksum = ChecksumOf(out);
-  for (size_t i = 0; i < 4; ++i) out[kChecksumOffset + i] = static_cast<char>(checksum >> (8 * i));
+  openarrays::ForEachCell(Arr, [&](auto cell) { AppendLittleEndian(out, cell); });
+  StoreLittleEndian(out.data() + kChecksumOffset, ChecksumOf(out));
   return WriteWholeFile(FileName, out);
 }
 
@@ -608,23 +608,23 @@ TBinaryHeader ReadBinaryHeader(TFileStream& File) {
   auto head = ReadBytes(File, 0, std::min<uint64_t>(size, kBinaryHeaderSize));
   if (!head) return {kCannotOpen, {}, 0, 0, {}};
   if (head->empty() || !kBinarySignature.starts_with(head->substr(0, kBinarySignature.size())) ||
-      (head->size() >= 10 && GetLE(*head, 8, 2) != kBinaryVersion)) {
+      (head->size() >= 10 && LoadAt<uint16_t>(*head, 8) != kBinaryVersion)) {
     return {kNotThisForm, {}, 0, 0, {}};
   }
   TBinaryHeader header{kDamaged, {}, 0, size, {}};
   if (head->size() < kBinaryHeaderSize) return header;
   TLayout& layout = header.Layout;
-  layout.ElementCode = static_cast<int>(GetLE(*head, 10, 1));
-  layout.Rank = static_cast<int>(GetLE(*head, 11, 1));
+  layout.ElementCode = LoadAt<uint8_t>(*head, 10);
+  layout.Rank = LoadAt<uint8_t>(*head, 11);
   if ((layout.ElementCode != ArrayFileIntegerCells && layout.ElementCode != ArrayFileDoubleCells) ||
       layout.Rank < 1 || layout.Rank > 4) {
     return header;
   }
   for (int d = 0; d < 4; ++d) {
-    layout.Extents[d] = GetLE(*head, 12 + 4 * static_cast<size_t>(d), 4);
+    layout.Extents[d] = LoadAt<uint32_t>(*head, 12 + 4 * static_cast<size_t>(d));
     if (d >= layout.Rank && layout.Extents[d] != 0) return header;
   }
-  header.CommentSize = GetLE(*head, 28, 4);
+  header.CommentSize = LoadAt<uint32_t>(*head, 28);
   if (!IsStorable(layout) || header.CommentSize > kMaxExtent ||
       header.CommentSize > size - kBinaryHeaderSize) {
     return header;
@@ -670,14 +670,15 @@ int LoadBinary(const std::string& FileName, A& Arr, std::string& Comment, bool C
   auto body = ReadBytes(*file, kBinaryHeaderSize, header.FileSize - kBinaryHeaderSize);
   if (!body) return kCannotOpen;
   const std::string whole = header.Bytes + *body;
-  if (GetLE(whole, kChecksumOffset, 4) != ChecksumOf(whole)) return kDamaged;
+  if (LoadAt<uint32_t>(whole, kChecksumOffset) != ChecksumOf(whole)) return kDamaged;
 
   A loaded = MakeArray<A>(layout);
   const auto cellSize = static_cast<int>(CellSize(layout.ElementCode));
   size_t offset = kBinaryHeaderSize + header.CommentSize;
   bool exact = true;
   openarrays::ForEachCell(loaded, [&](auto& cell) {
-    exact = StoreCell(GetLE(whole, offset, cellSize), layout.ElementCode, cell) && exact;
+    exact =
+        StoreCell(CellBitsAt(whole, offset, layout.ElementCode), layout.ElementCode, cell) && exact;
     offset += static_cast<size_t>(cellSize);
   });
   if (!exact) return kMismatch;

@@ -1,6 +1,7 @@
 #include "numerics/vector.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -127,47 +128,16 @@ std::string ASCRealText(double x, int Precision) {
 // Binary element images
 // ---------------------------------------------------------------------------------------------
 
-template <class T>
-constexpr int64_t kStreamItemSize = IsIntElem<T> ? 4 : 10;
-
-template <class T>
-void PutStreamItem(T Value, uint8_t* Out) {
-  if constexpr (IsIntElem<T>) {
-    const auto u = static_cast<uint32_t>(Value);
-    for (int i = 0; i < 4; ++i) Out[i] = static_cast<uint8_t>(u >> (8 * i));
-  } else {
-    const TExtendedBytes image = EncodeExtended(static_cast<long double>(Value));
-    std::copy(image.begin(), image.end(), Out);
-  }
-}
-
-template <class T>
-T GetStreamItem(const uint8_t* In) {
-  if constexpr (IsIntElem<T>) {
-    uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(In[i]) << (8 * i);
-    return static_cast<int32_t>(u);
-  } else {
-    TExtendedBytes image;
-    std::copy(In, In + 10, image.begin());
-    return static_cast<double>(DecodeExtended(image));
-  }
-}
-
-// An index as stored in the stream: an integer for TIntVector, a real rounded to an integer for
-// TVector. False when it cannot be read or lies outside the Integer range.
+// An index as stored in the stream, an image of the element type. False when it cannot be read
+// or does not stand for an Integer.
 template <class T>
 bool ReadStreamIndex(TStream& Stream, int& Index) {
-  bool ioError = false;
-  if constexpr (IsIntElem<T>) {
-    Index = ReadLongintFromStream(Stream, ioError);
-    return !ioError;
-  } else {
-    const long double x = std::nearbyint(ReadExtendedFromStream(Stream, ioError));
-    if (ioError || !(x >= INT32_MIN && x <= INT32_MAX)) return false;
-    Index = static_cast<int>(x);
-    return true;
-  }
+  std::array<uint8_t, TStreamImage<T>::Size> image;
+  if (Stream.Read(image.data(), TStreamImage<T>::Size) != TStreamImage<T>::Size) return false;
+  const std::optional<int> index = TStreamImage<T>::Index(image.data());
+  if (!index) return false;
+  Index = *index;
+  return true;
 }
 
 }  // namespace
@@ -687,13 +657,13 @@ template <class T>
 void TVectorOf<T>::SaveToStream(TStream* OutStream, int LowElem, int HighElem) const {
   if (OutStream == nullptr) return;
   MakeValidElemRange(LowElem, HighElem);
-  constexpr int64_t item = kStreamItemSize<T>;
+  using Image = TStreamImage<T>;
+  constexpr size_t item = Image::Size;
   const auto count = static_cast<size_t>(HighElem - LowElem + 1);
   std::vector<uint8_t> image((count + 2) * item);
-  PutStreamItem<T>(static_cast<T>(LowElem), &image[0]);
-  PutStreamItem<T>(static_cast<T>(HighElem), &image[item]);
-  for (size_t k = 0; k < count; ++k)
-    PutStreamItem<T>(FVec[LowElem - 1 + k], &image[(k + 2) * item]);
+  Image::Put(static_cast<T>(LowElem), &image[0]);
+  Image::Put(static_cast<T>(HighElem), &image[item]);
+  for (size_t k = 0; k < count; ++k) Image::Put(FVec[LowElem - 1 + k], &image[(k + 2) * item]);
   OutStream->WriteBuffer(image.data(), static_cast<int64_t>(image.size()));
 }
 
@@ -710,7 +680,7 @@ bool TVectorOf<T>::LoadFromStream(TStream* InStream, bool AdjustVectorSize) {
   if (!ReadStreamIndex<T>(*InStream, first) || !ReadStreamIndex<T>(*InStream, last)) return false;
   // The indices a writer produces, and the bytes they announce, before anything changes.
   if (first < 1 || last < first) return false;
-  constexpr int64_t item = kStreamItemSize<T>;
+  constexpr int64_t item = TStreamImage<T>::Size;
   const int64_t count = int64_t{last} - first + 1;
   if (InStream->Size() - InStream->Position() < count * item) return false;
   if (AdjustVectorSize && !MayGrowTo(first, last)) return false;
@@ -719,7 +689,8 @@ bool TVectorOf<T>::LoadFromStream(TStream* InStream, bool AdjustVectorSize) {
   std::vector<uint8_t> image(static_cast<size_t>(count * item));
   const int64_t got = InStream->Read(image.data(), count * item);
   for (int64_t k = 0; k < got / item; ++k)
-    SetVal(static_cast<int>(first + k), GetStreamItem<T>(&image[static_cast<size_t>(k * item)]));
+    SetVal(static_cast<int>(first + k),
+           TStreamImage<T>::Get(&image[static_cast<size_t>(k * item)]));
   Changed();
   return got == count * item;
 }

@@ -147,6 +147,21 @@ char TTextFile::ReadChar() {
   return static_cast<char>(next);
 }
 
+bool TTextFile::ReadThrough(char Delim, std::string& Out, size_t MaxCount) {
+  RequireMode(Mode::Reading, "ReadThrough");
+  while (MaxCount > 0 && FillBuffer()) {
+    const char* begin = FBuffer.data() + FBufPos;
+    const size_t available = std::min(FBufLen - FBufPos, MaxCount);
+    const auto* found = static_cast<const char*>(std::memchr(begin, Delim, available));
+    const size_t taken = found ? static_cast<size_t>(found - begin) + 1 : available;
+    Out.append(begin, taken);
+    FBufPos += taken;
+    MaxCount -= taken;
+    if (found) return true;
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Writing
 

@@ -38,6 +38,9 @@ class TTextFile {
   // The next character; a line end is returned as its characters (CR, LF). At the end of the
   // file it raises EInOutError.
   char ReadChar();
+  // Appends the characters up to and including the next Delim to Out, but at most MaxCount of
+  // them; true when Delim was appended. Line ends are characters like any other here.
+  bool ReadThrough(char Delim, std::string& Out, size_t MaxCount);
 
   // Writing.
   void Write(std::string_view text);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -204,6 +205,31 @@ TEST(StreamValues, ShortReadsSetIOErrorWithoutReadingPastTheData) {
 
 // ---------------------------------------------------------------------------------------------
 // Lines
+
+// A real stored index is rounded halves to even and must then be an Integer; the bounds are
+// INT_MIN and INT_MAX themselves.
+TEST(StreamValues, StreamImageIndices) {
+  const struct {
+    long double stored;
+    std::optional<int> index;
+  } cases[] = {
+      {2.5L, 2},
+      {3.5L, 4},
+      {-2.5L, -2},
+      {-0.4L, 0},
+      {INT_MAX, INT_MAX},
+      {INT_MAX + 0.5L, std::nullopt},
+      {INT_MIN - 0.5L, INT_MIN},
+      {INT_MIN - 1.0L, std::nullopt},
+      {1e300L, std::nullopt},
+      {NAN, std::nullopt},
+      {-INFINITY, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TStreamImage<double>::Index(EncodeExtended(c.stored).data()), c.index)
+        << static_cast<double>(c.stored);
+  }
+}
 
 TEST(StreamLines, WriteStringsAsTheirBytes) {
   TMemoryStream s;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/memory_stream.h"
 #include "tests/support/scratch.h"
 
 namespace zeb {
@@ -207,6 +208,7 @@ TEST(ZebBase, XMLColorsAndBooleans) {
   EXPECT_EQ(XMLBoolStr(true), "1");
   EXPECT_EQ(XMLBoolStr(false), "0");
   EXPECT_EQ(XMLStrToBool(" 1"), true);
+  EXPECT_EQ(XMLStrToBool("\r\n\t0\r\n"), false);  // a value spread over lines
   EXPECT_EQ(XMLStrToBool("FALSE"), false);
   EXPECT_EQ(XMLStrToBool("2"), std::nullopt);
 }
@@ -229,7 +231,8 @@ class XMLEnvelope : public ::testing::Test {
     bool Found;
     std::vector<std::string> Children;
   };
-  static TReadResult Read(TTextFile& f, std::string_view tag, std::string_view dataID) {
+  template <class Input>
+  static TReadResult Read(Input& f, std::string_view tag, std::string_view dataID) {
     TReadResult result{false, {}};
     result.Found = ReadXMLEnvelope(f, tag, dataID, [&](auto name, auto attributes, auto value) {
       result.Children.push_back(std::string(name) + "|" + std::string(attributes) + "|" +
@@ -241,6 +244,12 @@ class XMLEnvelope : public ::testing::Test {
     TTextFile f(FPath);
     f.Reset();
     return Read(f, tag, dataID);
+  }
+  // The same from a stream holding the file's bytes.
+  TReadResult ReadOnceFromStream(std::string_view tag, std::string_view dataID) const {
+    TMemoryStream s;
+    test_support::Fill(s, ReadRaw());
+    return Read(s, tag, dataID);
   }
 
   void WriteLabel(TTextFile& f, bool header, std::string_view id, std::string_view caption,
@@ -309,6 +318,7 @@ TEST_F(XMLEnvelope, ToleratesForeignAndDamagedFiles) {
     std::string_view content;
     bool found;
     std::vector<std::string> children;
+    std::string_view dataID = "";
   } cases[] = {
       {"empty file", "", false, {}},
       {"closing tag missing", "<lbl sig=\"ZEBCSuite\">\r\n  <x>1</x>\r\n", false, {}},
@@ -331,13 +341,56 @@ TEST_F(XMLEnvelope, ToleratesForeignAndDamagedFiles) {
        "<lbl sig=\"ZEBCSuite\"> <x>1</x>\n<y>2</y><z>3</z>\n<w>4</w></lbl>",
        true,
        {"x||1", "y||2", "z||3", "w||4"}},
+      // Inputs that reading by lines and reading a stream by tags used to treat differently.
+      {"opening tag over two lines, plain id",
+       "<lbl id=A\r\n  sig=\"ZEBCSuite\">\r\n<x>1</x>\r\n</lbl>",
+       true,
+       {"x||1"},
+       "a"},
+      {"value over two lines",
+       "<lbl sig=\"ZEBCSuite\">\n<x>two\r\nlines</x>\n</lbl>",
+       true,
+       {"x||two\r\nlines"}},
+      {"element in a comment",
+       "<lbl sig=\"ZEBCSuite\">\n<!-- <x>1</x> -->\n<y>2</y></lbl>",
+       true,
+       {"y||2"}},
+      {"blank before the closing '>'", "<lbl sig=\"ZEBCSuite\"><x>1</x></lbl >", true, {"x||1"}},
+      {"closing tag cut before its '>'", "<lbl sig=\"ZEBCSuite\"><x>1</x></lbl", true, {"x||1"}},
+      {"signature beside the opening tag", "<lbl id=\"a\"> ZEBCSuite <x>1</x></lbl>", false, {}},
+      {"opening tag in a comment", "<!-- <lbl sig=\"ZEBCSuite\"> -->\n<x>1</x>\n</lbl>", false, {}},
+      {"empty envelope before a full one",
+       "<lbl sig=\"ZEBCSuite\"/>\n<lbl sig=\"ZEBCSuite\"><x>2</x></lbl>",
+       true,
+       {}},
   };
   for (const auto& c : cases) {
     WriteRaw(c.content);
-    const auto result = ReadOnce("lbl", "");
-    EXPECT_EQ(result.Found, c.found) << c.what;
-    EXPECT_EQ(result.Children, c.children) << c.what;
+    for (const bool fromStream : {false, true}) {
+      const auto result =
+          fromStream ? ReadOnceFromStream("lbl", c.dataID) : ReadOnce("lbl", c.dataID);
+      EXPECT_EQ(result.Found, c.found) << c.what << (fromStream ? " (stream)" : " (file)");
+      EXPECT_EQ(result.Children, c.children) << c.what << (fromStream ? " (stream)" : " (file)");
+    }
   }
+}
+
+// A stream stops just behind the closing tag, or where it was when nothing is read; a text file
+// goes on at the line after the closing tag.
+TEST_F(XMLEnvelope, ReadingStopsBehindTheClosingTag) {
+  WriteRaw("ab<lbl sig=\"ZEBCSuite\"><x>1</x></lbl>\r\nrest\r\n");
+  TMemoryStream s;
+  test_support::Fill(s, ReadRaw());
+  s.SetPosition(2);
+  ASSERT_TRUE(Read(s, "lbl", "").Found);
+  EXPECT_EQ(s.Position(), static_cast<int64_t>(ReadRaw().find("\r\nrest")));
+  EXPECT_FALSE(Read(s, "lbl", "").Found);
+  EXPECT_EQ(s.Position(), static_cast<int64_t>(ReadRaw().find("\r\nrest")));
+
+  TTextFile f(FPath);
+  f.Reset();
+  ASSERT_TRUE(Read(f, "lbl", "").Found);
+  EXPECT_EQ(f.ReadLn(), "rest");
 }
 
 TEST_F(XMLEnvelope, KeepsLongValuesWhole) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <random>
 #include <string>
@@ -249,6 +250,31 @@ TEST_F(PlatformFiles, TextFileReadsEveryLineEnd) {
   EXPECT_EQ(file.ReadChar(), '\r');
   EXPECT_EQ(file.ReadChar(), '\n');
   EXPECT_EQ(file.ReadLn(), "b");
+}
+
+TEST_F(PlatformFiles, TextFileReadsThroughADelimiter) {
+  const std::string path = PathOf("tags.txt");
+  const std::string xs(64 * 1024, 'x');  // the second '>' lies in the second block
+  WriteAll(path, "<a>" + xs + "\r\n>b>cd");
+  TTextFile file(path);
+  file.Reset();
+  std::string out = "kept";
+  EXPECT_TRUE(file.ReadThrough('>', out, 100));
+  EXPECT_EQ(out, "kept<a>");
+  out.clear();
+  EXPECT_FALSE(file.ReadThrough('>', out, 10));  // at most 10 characters
+  EXPECT_EQ(out, xs.substr(0, 10));
+  out.clear();
+  EXPECT_TRUE(file.ReadThrough('>', out, SIZE_MAX));  // line ends are ordinary characters
+  EXPECT_EQ(out, xs.substr(10) + "\r\n>");
+  EXPECT_EQ(file.ReadChar(), 'b');
+  out.clear();
+  EXPECT_TRUE(file.ReadThrough('>', out, 1));
+  EXPECT_EQ(out, ">");
+  out.clear();
+  EXPECT_FALSE(file.ReadThrough('>', out, 100));  // the end of the file
+  EXPECT_EQ(out, "cd");
+  EXPECT_TRUE(file.Eof());
 }
 
 TEST_F(PlatformFiles, TextFileErrors) {
