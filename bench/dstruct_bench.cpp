@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/dstruct.h"
-#include "core/dstruct_kernels.h"
+#include "core/detail/dstruct_kernels.h"
 #include "platform/stream.h"
 
 namespace {

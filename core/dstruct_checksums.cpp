@@ -13,7 +13,7 @@
 
 #include "core/byteorder.h"
 #include "core/dstruct.h"
-#include "core/dstruct_kernels.h"
+#include "core/detail/dstruct_kernels.h"
 #include "platform/stream.h"
 
 #if defined(__x86_64__) || defined(__i386__)

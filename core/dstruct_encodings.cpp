@@ -10,7 +10,7 @@
 
 #include "core/byteorder.h"
 #include "core/dstruct.h"
-#include "core/dstruct_kernels.h"
+#include "core/detail/dstruct_kernels.h"
 #include "platform/stream.h"
 
 namespace zeb {

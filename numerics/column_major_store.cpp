@@ -8,7 +8,7 @@
 #include <limits>
 #include <utility>
 
-#include "numerics/combsort.h"
+#include "numerics/detail/combsort.h"
 
 namespace zeb {
 

@@ -5,7 +5,7 @@
 // or plain C++, each with its own tile shape (the packing follows it). Blocking: a KC x NC panel of
 // op(B) is reused by every MC x KC block of op(A), which in turn is reused by every sliver of the B
 // panel.
-#include "numerics/gemm.h"
+#include "numerics/detail/gemm.h"
 
 #include <immintrin.h>
 

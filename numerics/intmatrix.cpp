@@ -4,7 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "numerics/column_major.h"
+#include "numerics/detail/column_major.h"
+#include "numerics/detail/combsort.h"
 #include "numerics/math1.h"
 #include "numerics/matrix.h"
 #include "numerics/vector.h"

@@ -1,5 +1,5 @@
 // The file forms of TIntMatrix: ASC text, binary matrix files (format 2), the sparse entry file,
-// and the XML, plain text and stream forms it shares with TMatrix (numerics/column_major.h).
+// and the XML, plain text and stream forms it shares with TMatrix (numerics/detail/matrix_files.h).
 // Every reader treats its input as untrusted: counts are checked against the bytes the input
 // has before anything is allocated, and the matrix changes only once the input was read.
 #include <algorithm>
@@ -11,7 +11,7 @@
 
 #include "core/byteorder.h"
 #include "core/filesys.h"
-#include "numerics/column_major.h"
+#include "numerics/detail/matrix_files.h"
 #include "numerics/matrix.h"
 
 namespace zeb {

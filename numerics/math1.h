@@ -386,9 +386,10 @@ int32_t ConvertEndian(int32_t x);
 // Sorting, sorted insertion and selection
 // ---------------------------------------------------------------------------------------------
 
-// Sorts Arr in place by comb sort (numerics/combsort.h; not stable). After every pass ProcStat
-// grows by 1 and MathFeedBackProc, if assigned, is called with it. A NaN never counts as out of
-// order: the sort ends, but numbers it separates need not end up in order.
+// Sorts Arr in place by comb sort (not stable; the gap starts at the count and shrinks by the
+// factor 1.3 per pass, down to 1, until a pass of gap 1 makes no exchange). After every pass
+// ProcStat grows by 1 and MathFeedBackProc, if assigned, is called with it. A NaN never counts as
+// out of order: the sort ends, but numbers it separates need not end up in order.
 void SortArray(std::span<double> Arr, bool Ascending);
 void SortArray(std::span<float> Arr, bool Ascending);
 void SortArray(std::span<int> Arr, bool Ascending);

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <utility>
 
-#include "numerics/combsort.h"
+#include "numerics/detail/combsort.h"
 #include "numerics/math1.h"
 
 namespace zeb {

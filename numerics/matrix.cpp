@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "numerics/column_major.h"
+#include "numerics/detail/column_major.h"
 #include "numerics/math1.h"
 #include "platform/random.h"
 

@@ -278,8 +278,8 @@ class TMatrix : public TComponent {
 
   // ---- sorting ---------------------------------------------------------------------------------
   // SortRows orders the rows LowRow .. HighRow by their cell in column SortColIx with the comb
-  // sort of numerics/combsort.h (gap starting at the count less one). An exchange moves the
-  // cells of LowCol .. HighCol, plus the key cell when SortColIx lies outside them, and fires
+  // sort of SortArray (numerics/math1.h), its gap starting at the count less one. An exchange moves
+  // the cells of LowCol .. HighCol, plus the key cell when SortColIx lies outside them, and fires
   // OnSortExchange(this, 2, row1, row2, LowCol, HighCol). SortCols is the mirror image: columns
   // by their cell in row SortRowIx, OnSortExchange(this, 1, col1, col2, LowRow, HighRow).
   // Fewer than two lines or a key outside the matrix: nothing; otherwise OnChange at the end.

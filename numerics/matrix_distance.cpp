@@ -17,9 +17,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "numerics/detail/matrix_distance_kernels.h"
 #include "numerics/detail/matrix_heap.h"
 #include "numerics/matrix.h"
-#include "numerics/matrix_distance_kernels.h"
 
 namespace zeb {
 

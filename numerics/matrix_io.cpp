@@ -1,6 +1,6 @@
 // The file and stream forms of TMatrix: ASC text, binary matrix files, XML fragments, the plain
 // text block file and the binary block stream. The forms are shared with the integer matrix
-// (numerics/column_major.h); this file binds them to the double cells.
+// (numerics/detail/matrix_files.h); this file binds them to the double cells.
 //
 // Every reader treats its input as untrusted: counts and indices are checked against the bytes
 // the input has before anything is allocated, and the matrix is changed only once the input has
@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "core/filesys.h"
-#include "numerics/column_major.h"
+#include "numerics/detail/matrix_files.h"
 #include "numerics/matrix.h"
 
 namespace zeb {

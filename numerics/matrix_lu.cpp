@@ -1,12 +1,12 @@
 // TMatrix: LU factorisation, inverse and determinant, Cholesky factorisation and balancing, with
-// the blocked LU kernels of numerics/lu.h.
+// the blocked LU kernels of numerics/detail/lu.h.
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "numerics/detail/gemm.h"
+#include "numerics/detail/lu.h"
 #include "numerics/detail/matrix_heap.h"
-#include "numerics/gemm.h"
-#include "numerics/lu.h"
 #include "numerics/matrix.h"
 
 namespace zeb {

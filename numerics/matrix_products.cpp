@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "numerics/detail/gemm.h"
 #include "numerics/detail/matrix_heap.h"
-#include "numerics/gemm.h"
 #include "numerics/matrix.h"
 #include "numerics/vector.h"
 

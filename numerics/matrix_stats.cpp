@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "numerics/column_major.h"
+#include "numerics/detail/column_major.h"
 #include "numerics/math1.h"
 #include "numerics/matrix.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "numerics/detail/matrix_heap.h"
+#include "numerics/detail/svd.h"
 #include "numerics/matrix.h"
-#include "numerics/svd.h"
 
 namespace zeb {
 

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "numerics/gemm.h"
+#include "numerics/detail/gemm.h"
 #include "numerics/math1.h"
-#include "numerics/openarrays_detail.h"
+#include "numerics/detail/openarrays.h"
 #include "platform/random.h"
 
 namespace zeb {

@@ -7,8 +7,8 @@
 #include <new>
 #include <utility>
 
-#include "numerics/gemm.h"
-#include "numerics/lu.h"
+#include "numerics/detail/gemm.h"
+#include "numerics/detail/lu.h"
 #include "numerics/math1.h"
 #include "numerics/openarrays.h"
 

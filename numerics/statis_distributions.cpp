@@ -10,7 +10,7 @@
 
 #include "core/univconst.h"
 #include "numerics/statis.h"
-#include "numerics/statis_detail.h"
+#include "numerics/detail/statis.h"
 
 namespace zeb {
 

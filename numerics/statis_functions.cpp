@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "numerics/statis.h"
-#include "numerics/statis_detail.h"
+#include "numerics/detail/statis.h"
 
 namespace zeb {
 namespace statis_detail {

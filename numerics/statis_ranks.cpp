@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "numerics/statis.h"
-#include "numerics/statis_detail.h"
+#include "numerics/detail/statis.h"
 
 namespace zeb {
 

@@ -14,7 +14,7 @@
 #include "core/filesys.h"
 #include "core/streams.h"
 #include "core/stringl.h"
-#include "numerics/combsort.h"
+#include "numerics/detail/combsort.h"
 #include "numerics/containers.h"
 #include "numerics/math1.h"
 #include "platform/ascii.h"

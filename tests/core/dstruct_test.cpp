@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dstruct_kernels.h"
+#include "core/detail/dstruct_kernels.h"
 #include "platform/stream.h"
 #include "tests/support/kernel_paths.h"
 #include "tests/support/scratch.h"

@@ -1,5 +1,5 @@
 // Sorting, sorted insertion and selection of numerics/math1.h and the comb sort of
-// numerics/combsort.h. Orders are checked against std::sort and a textbook comb sort written
+// numerics/detail/combsort.h. Orders are checked against std::sort and a textbook comb sort written
 // here; selections against numpy (np.partition, table below) and against sorted copies.
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <span>
 #include <vector>
 
-#include "numerics/combsort.h"
+#include "numerics/detail/combsort.h"
 #include "numerics/math1.h"
 
 namespace zeb {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "numerics/gemm.h"
-#include "numerics/lu.h"
+#include "numerics/detail/gemm.h"
+#include "numerics/detail/lu.h"
 #include "numerics/matrix.h"
 #include "platform/random.h"
 #include "tests/support/kernel_paths.h"

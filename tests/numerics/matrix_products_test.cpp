@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "numerics/gemm.h"
+#include "numerics/detail/gemm.h"
 #include "numerics/matrix.h"
 #include "numerics/vector.h"
 #include "tests/support/kernel_paths.h"

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "numerics/gemm.h"
+#include "numerics/detail/gemm.h"
 #include "numerics/matrix.h"
-#include "numerics/svd.h"
+#include "numerics/detail/svd.h"
 #include "tests/support/kernel_paths.h"
 
 namespace zeb {

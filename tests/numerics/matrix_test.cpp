@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "numerics/matrix_distance_kernels.h"
+#include "numerics/detail/matrix_distance_kernels.h"
 #include "numerics/vector.h"
 #include "platform/random.h"
 #include "tests/support/kernel_paths.h"

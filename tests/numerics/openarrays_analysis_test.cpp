@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "numerics/gemm.h"
+#include "numerics/detail/gemm.h"
 #include "numerics/openarrays.h"
 #include "tests/support/kernel_paths.h"
 

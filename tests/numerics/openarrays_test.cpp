@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/univconst.h"
-#include "numerics/gemm.h"
+#include "numerics/detail/gemm.h"
 #include "platform/random.h"
 #include "tests/support/kernel_paths.h"
 

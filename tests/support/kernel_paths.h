@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/kernel_paths.h"
+#include "platform/detail/kernel_paths.h"
 
 namespace zeb::test_support {
 

@@ -7,7 +7,7 @@
 // C must not overlap A or B.
 #pragma once
 
-#include "platform/kernel_paths.h"
+#include "platform/detail/kernel_paths.h"
 
 namespace zeb::gemm {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/kernel_paths.h"
+#include "platform/detail/kernel_paths.h"
 #include "platform/stream.h"
 
 namespace zeb::dstruct_kernels {

@@ -1,10 +1,10 @@
-// The non-template parts of the forms shared by the matrix classes (numerics/column_major.h):
-// number texts, the ASC table reader and writer, the XML fragment reader, the block file start
-// and the budget of the loaders that resize to what they read.
+// The non-template parts of the forms shared by the matrix classes: number texts, the ASC table
+// reader and writer, the XML fragment reader, the block file start and the budget of the loaders
+// that resize to what they read.
 //
 // Every reader treats its input as untrusted: counts and indices are checked against the bytes
 // the input has before anything is allocated.
-#include "numerics/column_major.h"
+#include "numerics/detail/matrix_files.h"
 
 #include <climits>
 #include <cmath>
@@ -62,14 +62,6 @@ bool ApplyXmlBody(const std::optional<std::string>& Body, const TXmlFragmentTarg
 
 // ---------------------------------------------------------------------------------------------
 // Numbers
-
-double RankPercentile(std::vector<double>& Work, double prob) {
-  const int n = static_cast<int>(Work.size());
-  if (n == 0) return 0;
-  prob = prob > 0 ? std::min(prob, 100.0) : 0.0;
-  const int rank = static_cast<int>(std::nearbyint((n - 1) * prob / 100));
-  return QuickSelect(Work, rank, 0, n - 1);
-}
 
 std::string ExactNumberText(double x) {
   return ShortestNumberText(x, UpperNonFiniteWords);

@@ -2,7 +2,7 @@
 // can run CalcDistMat on every path the processor supports. Applications use numerics/matrix.h.
 #pragma once
 
-#include "platform/kernel_paths.h"
+#include "platform/detail/kernel_paths.h"
 
 namespace zeb::distance_kernels {
 
