@@ -196,11 +196,12 @@ int ScanStreamDecimal(TStream& Stream, bool& Overflow);
 template <class Source>
 int ScanDecimalFrom(Source& In, bool& Overflow);
 
-// The state machine behind ScanStreamFPNum, fed one byte at a time, for callers that scan other
-// byte sources the same way. States: 1 start, 2 after sign, 3 integer digits, 4 just after the
-// separator, 5 fraction digits, 6 after 'E', 7 after the exponent sign, 8 exponent digits,
-// 9 finished, -1 failed. DecPChar selects the decimal separator: 1 '.', 2 ',', 3 either, other
-// values none. Every byte fed is consumed, including the one that finishes or fails the scan.
+// The scanner behind ScanStreamFPNum, fed one byte at a time, so that other byte sources scan
+// numbers exactly as streams do. State() tells where the scan stands: 1 nothing read yet, 2 a
+// sign read, 3 in the integer digits, 4 on the decimal separator, 5 in the fraction digits,
+// 6 on the exponent letter, 7 on the exponent's sign, 8 in the exponent digits; 9 once a number
+// was completed and -1 once the bytes cannot be one. DecPChar picks the separator: 1 '.', 2 ',',
+// 3 either, any other value none. The byte that completes or fails the scan is consumed too.
 class TFPNumScanner {
  public:
   TFPNumScanner(bool AllowExp, int DecPChar);

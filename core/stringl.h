@@ -148,8 +148,9 @@ int StringIx(std::string_view s, bool CaseSensitive, std::initializer_list<std::
 int StringIx(std::string_view s, std::span<const std::string> List);
 int StringIx(std::string_view s, bool CaseSensitive, std::span<const std::string> List);
 
-// Position of the Number-th non-overlapping occurrence of SubStr found scanning forward from
-// StartIx (values below 1 count as 1); 0 if there are fewer, if Number < 1 or SubStr is empty.
+// Where the Number-th occurrence of SubStr starts, counting from StartIx forward (a StartIx
+// below 1 counts as 1) and resuming each search after the previous match, so that occurrences
+// never overlap; 0 when there are fewer matches, Number < 1 or SubStr is empty.
 int NumberedPos(std::string_view SubStr, std::string_view Instring, int StartIx, int Number,
                 bool IgnoreCase);
 // Scanning backward: the Number-th non-overlapping occurrence counted from the end, among those
