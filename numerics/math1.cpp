@@ -124,9 +124,9 @@ long double DirectFirstTick(long double RangeLo, long double TickDist) {
 }
 
 // Steps FirstTick forward until it lies no more than 0.1 % of a tick distance before RangeLo.
-// From the usual start (the rounded-down multiple) this takes two or three steps; when a step cannot advance FirstTick
-// (the tick distance lies below the resolution of the bounds) or the steps do not arrive, the
-// first tick is computed directly instead.
+// From the usual start (the rounded-down multiple) this takes two or three steps; when a step
+// cannot advance FirstTick (the tick distance lies below the resolution of the bounds) or the steps
+// do not arrive, the first tick is computed directly instead.
 long double StepToFirstTick(long double RangeLo, long double FirstTick, long double TickDist,
                             long double e) {
   constexpr int kMaxSteps = 64;
