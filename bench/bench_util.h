@@ -1,7 +1,8 @@
 // Small pieces shared by the benchmark programs.
 #pragma once
 
-#include <chrono>
+#include <benchmark/benchmark.h>
+
 #include <cstddef>
 #include <random>
 #include <vector>
@@ -24,12 +25,24 @@ const std::vector<double>& SquareMatrixCells() {
   return cells;
 }
 
-// Wall time of one call.
+// Evaluates F at every argument; the sum of the values keeps the calls from being optimised away.
 template <class F>
-double Seconds(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+void EvaluateOver(const std::vector<double>& Arguments, F f) {
+  double sum = 0;
+  for (const double x : Arguments) sum += f(x);
+  benchmark::DoNotOptimize(sum);
+}
+
+// Every iteration runs Prepare untimed, then Work timed: for work that overwrites its input
+// and needs a fresh copy each time.
+template <class Prepare, class Work>
+void TimeAfterPreparing(benchmark::State& state, Prepare prepare, Work work) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    prepare();
+    state.ResumeTiming();
+    work();
+  }
 }
 
 }  // namespace zebbench

@@ -1,23 +1,23 @@
 // Checksums, digest and Base64 over 64 MiB of pseudo-random bytes against the reference
-// libraries, in one run: CRC-32 against zlib's crc32, SHA-1 against OpenSSL's SHA1 and Base64
-// against OpenSSL's EVP_EncodeBlock / EVP_DecodeBlock. The portable kernels run as well, to show
-// what a processor without the accelerated instructions gets. Our Base64 goes the documented
-// way, memory stream to memory stream (the output stream is sized once beforehand, so its growth
-// is not measured). Throughput is in bytes of binary data per second for encoding and decoding
-// alike; the table at the end gives MB/s and ours / reference (above 1: ours is faster).
+// libraries, in one run, all on one thread: CRC-32 against zlib's crc32, SHA-1 against OpenSSL's
+// SHA1, Base64 against OpenSSL's EVP_EncodeBlock / EVP_DecodeBlock, and Base64 with line breaks
+// against OpenSSL's line-breaking EVP_EncodeUpdate / EVP_DecodeUpdate. The portable kernels are
+// compared with the same references, to show what a processor without the accelerated
+// instructions gets. Our Base64 goes memory stream to memory stream (the output stream is sized
+// once beforehand, so its growth is not measured).
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <map>
+#include <memory>
 #include <random>
 #include <span>
-#include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "core/dstruct.h"
 #include "core/detail/dstruct_kernels.h"
 #include "platform/stream.h"
@@ -41,128 +41,132 @@ const TBytes& Data() {
   return data;
 }
 
-// A memory stream holding bytes; it lives for the whole run.
-TMemoryStream& StreamOf(std::span<const uint8_t> bytes) {
-  auto* stream = new TMemoryStream;
-  stream->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-  return *stream;
+// The streams and buffers of the Base64 cases; they live for the whole run.
+struct TBase64Data {
+  TMemoryStream Plain;
+  TMemoryStream Text;   // without line breaks
+  TMemoryStream Lines;  // with CR LF line breaks
+  TMemoryStream Out;    // room for every output
+  // Room for the reference's output, its 64-character lines with LF included.
+  std::vector<uint8_t> Buffer = std::vector<uint8_t>(kDataSize / 48 * 65 + 128);
+
+  TBase64Data() {
+    Plain.WriteBuffer(Data().data(), static_cast<int64_t>(kDataSize));
+    EncodeInto(Text, false);
+    EncodeInto(Lines, true);
+    Out.SetSize(static_cast<int64_t>(2 * kDataSize));
+  }
+  void EncodeInto(TMemoryStream& Target, bool LineBreaks) {
+    Plain.SetPosition(0);
+    Target.SetPosition(0);
+    EncodeBase64(Plain, Target, LineBreaks);
+  }
+  void DecodeInto(TMemoryStream& Source) {
+    Source.SetPosition(0);
+    Out.SetPosition(0);
+    benchmark::DoNotOptimize(DecodeBase64(Source, Out));
+  }
+};
+
+TBase64Data& Base64() {
+  static TBase64Data data;
+  return data;
 }
 
-TMemoryStream& Base64Of(TMemoryStream& plain, bool lineBreaks) {
-  auto* text = new TMemoryStream;
-  plain.SetPosition(0);
-  EncodeBase64(plain, *text, lineBreaks);
-  return *text;
+using TEvpEncode = std::unique_ptr<EVP_ENCODE_CTX, decltype(&EVP_ENCODE_CTX_free)>;
+
+// OpenSSL's streaming encoder, which breaks the text into lines.
+int EncodeLinesWithOpenSsl(std::span<const uint8_t> Bytes, uint8_t* Out) {
+  TEvpEncode context(EVP_ENCODE_CTX_new(), EVP_ENCODE_CTX_free);
+  EVP_EncodeInit(context.get());
+  int written = 0, total = 0;
+  EVP_EncodeUpdate(context.get(), Out, &written, Bytes.data(), static_cast<int>(Bytes.size()));
+  total += written;
+  EVP_EncodeFinal(context.get(), Out + total, &written);
+  return total + written;
 }
 
-void Add(const std::string& name, std::function<void()> body) {
-  benchmark::RegisterBenchmark(name.c_str(), [body](benchmark::State& state) {
-    for (auto _ : state) body();
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kDataSize));
-  })->Unit(benchmark::kMillisecond);
+// OpenSSL's streaming decoder, which skips line breaks; -1 on malformed text.
+int DecodeLinesWithOpenSsl(std::span<const uint8_t> Text, uint8_t* Out) {
+  TEvpEncode context(EVP_ENCODE_CTX_new(), EVP_ENCODE_CTX_free);
+  EVP_DecodeInit(context.get());
+  int written = 0, total = 0;
+  if (EVP_DecodeUpdate(context.get(), Out, &written, Text.data(), static_cast<int>(Text.size())) <
+      0)
+    return -1;
+  total += written;
+  if (EVP_DecodeFinal(context.get(), Out + total, &written) < 0) return -1;
+  return total + written;
 }
 
-void EncodeInto(TMemoryStream& plain, TMemoryStream& text, bool lineBreaks) {
-  plain.SetPosition(0);
-  text.SetPosition(0);
-  EncodeBase64(plain, text, lineBreaks);
+std::span<const uint8_t> BytesOf(TMemoryStream& Stream) {
+  return {Stream.Memory(), static_cast<size_t>(Stream.Size())};
 }
 
-void DecodeInto(TMemoryStream& text, TMemoryStream& bytes) {
-  text.SetPosition(0);
-  bytes.SetPosition(0);
-  benchmark::DoNotOptimize(DecodeBase64(text, bytes));
-}
-
-void RegisterAll() {
+void RegisterChecksums() {
   const TBytes& data = Data();
-  TMemoryStream& plain = StreamOf(data);
-  TMemoryStream& text = Base64Of(plain, false);
-  TMemoryStream& lines = Base64Of(plain, true);
-  // Room for every output, so that the runs measure the codecs and not the stream's growth.
-  TMemoryStream& out = StreamOf({});
-  out.SetSize(static_cast<int64_t>(2 * kDataSize));
-  auto* buffer = new std::vector<uint8_t>(kDataSize / 3 * 4 + 4);
-
-  Add("CRC-32/ours", [&data] { benchmark::DoNotOptimize(CRC32ofBuffer(data)); });
-  Add("CRC-32/ours portable", [&data] {
-    benchmark::DoNotOptimize(dstruct_kernels::Crc32Portable(~0u, data.data(), data.size()));
-  });
-  Add("CRC-32/zlib", [&data] { benchmark::DoNotOptimize(crc32(0, data.data(), data.size())); });
-
-  Add("SHA-1/ours", [&data] { benchmark::DoNotOptimize(SHA1FromBuffer(data)); });
-  Add("SHA-1/ours portable", [&data] {
-    uint32_t state[5] = {};
-    dstruct_kernels::Sha1Portable(state, data.data(), data.size() / 64);
-    benchmark::DoNotOptimize(state);
-  });
-  Add("SHA-1/OpenSSL", [&data] {
+  const auto zlibCrc = [&data] { benchmark::DoNotOptimize(crc32(0, data.data(), data.size())); };
+  const auto openSslSha1 = [&data] {
     uint8_t digest[SHA_DIGEST_LENGTH];
     SHA1(data.data(), data.size(), digest);
     benchmark::DoNotOptimize(digest);
-  });
-
-  Add("Base64 encode/ours", [&] { EncodeInto(plain, out, false); });
-  Add("Base64 encode/ours, line breaks", [&] { EncodeInto(plain, out, true); });
-  Add("Base64 encode/OpenSSL", [&data, buffer] {
-    benchmark::DoNotOptimize(EVP_EncodeBlock(buffer->data(), data.data(), data.size()));
-  });
-
-  Add("Base64 decode/ours", [&] { DecodeInto(text, out); });
-  Add("Base64 decode/ours, line breaks", [&] { DecodeInto(lines, out); });
-  Add("Base64 decode/OpenSSL", [&text, buffer] {
-    benchmark::DoNotOptimize(
-        EVP_DecodeBlock(buffer->data(), text.Memory(), static_cast<int>(text.Size())));
-  });
+  };
+  zebbench::RegisterCalls(
+      "CRC-32", [&data] { benchmark::DoNotOptimize(CRC32ofBuffer(data)); }, zlibCrc);
+  zebbench::RegisterCalls(
+      "CRC-32 portable kernel",
+      [&data] {
+        benchmark::DoNotOptimize(dstruct_kernels::Crc32Portable(~0u, data.data(), data.size()));
+      },
+      zlibCrc);
+  zebbench::RegisterCalls(
+      "SHA-1", [&data] { benchmark::DoNotOptimize(SHA1FromBuffer(data)); }, openSslSha1);
+  zebbench::RegisterCalls(
+      "SHA-1 portable kernel",
+      [&data] {
+        uint32_t state[5] = {};
+        dstruct_kernels::Sha1Portable(state, data.data(), data.size() / 64);
+        benchmark::DoNotOptimize(state);
+      },
+      openSslSha1);
 }
 
-// The reference of each routine, by the name after the '/'.
-const std::map<std::string, std::string> kReference = {{"CRC-32", "zlib"},
-                                                       {"SHA-1", "OpenSSL"},
-                                                       {"Base64 encode", "OpenSSL"},
-                                                       {"Base64 decode", "OpenSSL"}};
-
-// Console output as usual, then per routine and variant: MB/s and the ratio to the reference.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const std::string name = run.benchmark_name();
-      const size_t split = name.find('/');
-      const auto rate = run.counters.find("bytes_per_second");
-      if (split != std::string::npos && rate != run.counters.end()) {
-        FRates[name.substr(0, split)]
-              [name.substr(split + 1, name.find('/', split + 1) - split - 1)] = rate->second;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-15s %-20s %10s %10s\n", "routine", "variant", "MB/s", "ratio");
-    for (const auto& [routine, rates] : FRates) {
-      const auto reference = rates.find(kReference.at(routine));
-      for (const auto& [variant, rate] : rates) {
-        std::printf("%-15s %-20s %10.0f", routine.c_str(), variant.c_str(), rate / 1e6);
-        if (reference != rates.end() && variant != reference->first) {
-          std::printf(" %10.2f", rate / reference->second);
-        }
-        std::printf("\n");
-      }
-    }
-  }
-
- private:
-  std::map<std::string, std::map<std::string, double>> FRates;
-};
+void RegisterBase64() {
+  TBase64Data& d = Base64();
+  const TBytes& data = Data();
+  zebbench::RegisterCalls(
+      "Base64 encode", [&d] { d.EncodeInto(d.Out, false); },
+      [&d, &data] {
+        benchmark::DoNotOptimize(EVP_EncodeBlock(d.Buffer.data(), data.data(), data.size()));
+      });
+  zebbench::RegisterCalls(
+      "Base64 encode, line breaks", [&d] { d.EncodeInto(d.Out, true); },
+      [&d, &data] { benchmark::DoNotOptimize(EncodeLinesWithOpenSsl(data, d.Buffer.data())); });
+  zebbench::RegisterCalls(
+      "Base64 decode", [&d] { d.DecodeInto(d.Text); },
+      [&d] {
+        const std::span<const uint8_t> text = BytesOf(d.Text);
+        benchmark::DoNotOptimize(
+            EVP_DecodeBlock(d.Buffer.data(), text.data(), static_cast<int>(text.size())));
+      });
+  zebbench::RegisterCalls(
+      "Base64 decode, line breaks", [&d] { d.DecodeInto(d.Lines); },
+      [&d] {
+        benchmark::DoNotOptimize(DecodeLinesWithOpenSsl(BytesOf(d.Lines), d.Buffer.data()));
+      });
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RegisterAll();
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  // Both decoders must read our line-broken text back to the data, or the pair compares nothing.
+  TBase64Data& d = Base64();
+  if (DecodeLinesWithOpenSsl(BytesOf(d.Lines), d.Buffer.data()) != static_cast<int>(kDataSize) ||
+      !std::equal(Data().begin(), Data().end(), d.Buffer.begin())) {
+    std::fprintf(stderr, "OpenSSL does not decode the line-broken Base64 text\n");
+    return 1;
+  }
+  RegisterChecksums();
+  RegisterBase64();
+  return zebbench::RunPairs(argc, argv, "zlib (CRC-32), OpenSSL (SHA-1, Base64)", 3);
 }

@@ -1,13 +1,15 @@
 // Many small reads through TFileStream (as the binary readers issue them) against the same reads
-// through C stdio's buffered fread. Reports both costs per read and their ratio (zeb / stdio).
+// through C stdio's buffered fread, over an 8 MiB file in chunks of 1, 4 and 8 bytes, on one
+// thread. Both readers are first checked to read the same bytes.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "platform/stream.h"
 
 namespace {
@@ -28,13 +30,6 @@ const std::string& SampleFile() {
   return path;
 }
 
-template <class Action>
-double SecondsOf(Action&& action) {
-  const auto start = std::chrono::steady_clock::now();
-  action();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 uint64_t ReadWithFileStream(const std::string& path, int64_t chunk) {
   zeb::TFileStream stream(path, zeb::fmOpenRead);
   uint8_t buffer[8];
@@ -52,30 +47,31 @@ uint64_t ReadWithStdio(const std::string& path, size_t chunk) {
   return sum;
 }
 
-void BM_SmallReads(benchmark::State& state) {
+// False when the two readers see different bytes.
+bool RegisterChunk(int chunk) {
   const std::string& path = SampleFile();
-  const int64_t chunk = state.range(0);
-  double zebSeconds = 0, stdioSeconds = 0;
-  for (auto _ : state) {
-    uint64_t zebSum = 0, stdioSum = 0;
-    zebSeconds += SecondsOf([&] { zebSum = ReadWithFileStream(path, chunk); });
-    stdioSeconds += SecondsOf([&] { stdioSum = ReadWithStdio(path, static_cast<size_t>(chunk)); });
-    if (zebSum != stdioSum) state.SkipWithError("the two readers disagree");
-    benchmark::DoNotOptimize(zebSum);
-  }
-  const double reads = static_cast<double>(state.iterations()) * (kFileSize / chunk);
-  state.counters["zeb_ns_per_read"] = zebSeconds / reads * 1e9;
-  state.counters["stdio_ns_per_read"] = stdioSeconds / reads * 1e9;
-  state.counters["ratio_zeb_to_stdio"] = zebSeconds / stdioSeconds;
+  if (ReadWithFileStream(path, chunk) != ReadWithStdio(path, static_cast<size_t>(chunk)))
+    return false;
+  zebbench::RegisterCalls(
+      "Read 8 MiB in " + std::to_string(chunk) + "-byte chunks",
+      [&path, chunk] { benchmark::DoNotOptimize(ReadWithFileStream(path, chunk)); },
+      [&path, chunk] {
+        benchmark::DoNotOptimize(ReadWithStdio(path, static_cast<size_t>(chunk)));
+      });
+  return true;
 }
-BENCHMARK(BM_SmallReads)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  int result = 0;
+  for (const int chunk : {1, 4, 8}) {
+    if (!RegisterChunk(chunk)) {
+      std::fprintf(stderr, "TFileStream and fread disagree in %d-byte chunks\n", chunk);
+      result = 1;
+    }
+  }
+  if (result == 0) result = zebbench::RunPairs(argc, argv, "C stdio (fread)", 5);
   std::filesystem::remove(SampleFile());
-  return 0;
+  return result;
 }

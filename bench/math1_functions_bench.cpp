@@ -1,14 +1,15 @@
 // The hyperbolic functions of numerics/math1.h against the C++ library's std::sinh, std::cosh
-// and std::tanh, on the same 100000 arguments (half of them within 1e-3 of 0, the rest spread
-// over [-30, 30]). Every iteration evaluates both over all arguments; the counters give the time
-// per call of each and the ratio ours / reference.
+// and std::tanh on one thread, on the same 100000 arguments (half of them within 1e-3 of 0, the
+// rest spread over [-30, 30]). Every iteration evaluates one side over all arguments.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
+#include "bench/ratio_reporter.h"
 #include "numerics/math1.h"
 
 namespace {
@@ -26,49 +27,23 @@ const std::vector<double>& Arguments() {
   return arguments;
 }
 
-template <class F>
-double SecondsOver(const std::vector<double>& arguments, F f) {
-  const auto start = std::chrono::steady_clock::now();
-  double sum = 0;
-  for (const double x : arguments) sum += f(x);
-  benchmark::DoNotOptimize(sum);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
+// Registers the pair, each side evaluating its function at every argument per iteration.
 template <class Ours, class Reference>
-void ComparePair(benchmark::State& state, Ours ours, Reference reference) {
-  const std::vector<double>& arguments = Arguments();
-  double oursSeconds = 0;
-  double referenceSeconds = 0;
-  for (auto _ : state) {
-    oursSeconds += SecondsOver(arguments, ours);
-    referenceSeconds += SecondsOver(arguments, reference);
-  }
-  const double calls = static_cast<double>(state.iterations() * arguments.size());
-  state.counters["ours_ns"] = oursSeconds / calls * 1e9;
-  state.counters["reference_ns"] = referenceSeconds / calls * 1e9;
-  state.counters["ratio"] = oursSeconds / referenceSeconds;
+void RegisterFunction(const std::string& name, Ours ours, Reference reference) {
+  zebbench::RegisterCalls(
+      name + " x100000", [ours] { zebbench::EvaluateOver(Arguments(), ours); },
+      [reference] { zebbench::EvaluateOver(Arguments(), reference); }, benchmark::kMicrosecond);
 }
-
-void BM_sinh(benchmark::State& state) {
-  ComparePair(
-      state, [](double x) { return zeb::sinh(x); }, [](double x) { return std::sinh(x); });
-}
-
-void BM_cosh(benchmark::State& state) {
-  ComparePair(
-      state, [](double x) { return zeb::cosh(x); }, [](double x) { return std::cosh(x); });
-}
-
-void BM_tgh(benchmark::State& state) {
-  ComparePair(
-      state, [](double x) { return zeb::tgh(x); }, [](double x) { return std::tanh(x); });
-}
-
-BENCHMARK(BM_sinh)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_cosh)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_tgh)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  Arguments();  // made before timing starts
+  RegisterFunction(
+      "sinh", [](double x) { return zeb::sinh(x); }, [](double x) { return std::sinh(x); });
+  RegisterFunction(
+      "cosh", [](double x) { return zeb::cosh(x); }, [](double x) { return std::cosh(x); });
+  RegisterFunction(
+      "tgh", [](double x) { return zeb::tgh(x); }, [](double x) { return std::tanh(x); });
+  return zebbench::RunPairs(argc, argv, "C++ library (std::sinh, std::cosh, std::tanh)", 5);
+}

@@ -1,51 +1,34 @@
 // The floating-point scanner and the fixed-point validity test against std::from_chars over the
-// same texts: 10^4 numbers from a fixed seed, in exponent notation ("-1.2345678e-07", for
-// ScanFPNum) and in fixed-point notation ("-12345.678", for IsValidFPNum). Each iteration reads
-// every text once with each; the counters give characters per second of both and the ratio
-// ours / from_chars.
+// same texts, on one thread: 10^4 numbers from a fixed seed, in exponent notation
+// ("-1.2345678e-07", for ScanFPNum) and in fixed-point notation ("-12345.678", for
+// IsValidFPNum). Every iteration reads every text once with one side.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
 #include <cmath>
-#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "numerics/math1.h"
 
 namespace {
 
-struct Texts {
-  std::vector<std::string> items;
-  double chars = 0;
-};
-
-Texts MakeTexts(std::chars_format format) {
+std::vector<std::string> MakeTexts(std::chars_format format) {
   std::mt19937_64 generator(20240612);
   std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
   std::uniform_int_distribution<int> exponent(-30, 30);
   std::uniform_int_distribution<int> precision(1, 12);
-  Texts t;
+  std::vector<std::string> texts;
   for (int k = 0; k < 10000; ++k) {
     const double x = format == std::chars_format::fixed
                          ? mantissa(generator) * 1000
                          : mantissa(generator) * std::pow(10.0, exponent(generator));
     char buffer[64];
     char* end = std::to_chars(buffer, buffer + sizeof buffer, x, format, precision(generator)).ptr;
-    t.items.emplace_back(buffer, end);
-    t.chars += static_cast<double>(end - buffer);
+    texts.emplace_back(buffer, end);
   }
-  return t;
-}
-
-const Texts& ExponentTexts() {
-  static const Texts texts = MakeTexts(std::chars_format::scientific);
-  return texts;
-}
-
-const Texts& FixedTexts() {
-  static const Texts texts = MakeTexts(std::chars_format::fixed);
   return texts;
 }
 
@@ -55,48 +38,26 @@ double FromChars(const std::string& text) {
   return value;
 }
 
-// CPU time of this thread, so that other load on the machine does not count.
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-// Reads every text with ours and then with std::from_chars in each iteration, timing both
-// sides; the counters give characters per second of both and ours / from_chars.
+// Registers the pair: Read (ours) against std::from_chars over every text per iteration.
 template <class Read>
-void CompareWithFromChars(benchmark::State& state, const Texts& texts, Read ours) {
-  double oursTime = 0, referenceTime = 0;
-  for (auto _ : state) {
-    const double start = ThreadSeconds();
-    for (const std::string& text : texts.items) benchmark::DoNotOptimize(ours(text));
-    const double middle = ThreadSeconds();
-    for (const std::string& text : texts.items) benchmark::DoNotOptimize(FromChars(text));
-    oursTime += middle - start;
-    referenceTime += ThreadSeconds() - middle;
-  }
-  const double chars = texts.chars * static_cast<double>(state.iterations());
-  state.counters["ours_Mchar/s"] = chars / oursTime / 1e6;
-  state.counters["from_chars_Mchar/s"] = chars / referenceTime / 1e6;
-  state.counters["ratio"] = referenceTime / oursTime;
+void RegisterAgainstFromChars(const std::string& name, std::chars_format format, Read ours) {
+  const auto readAll = [texts = MakeTexts(format)](auto read) {
+    return [texts, read] {
+      for (const std::string& text : texts) benchmark::DoNotOptimize(read(text));
+    };
+  };
+  zebbench::RegisterCalls(name + " x10000", readAll(ours), readAll(FromChars),
+                          benchmark::kMicrosecond);
 }
-
-void BM_ScanFPNum(benchmark::State& state) {
-  CompareWithFromChars(state, ExponentTexts(), [](const std::string& text) {
-    int pos = 1;
-    return zeb::ScanFPNum(text, true, 3, pos);
-  });
-}
-
-void BM_IsValidFPNum(benchmark::State& state) {
-  CompareWithFromChars(state, FixedTexts(), [](const std::string& text) {
-    return zeb::IsValidFPNum(text, zeb::dsBoth);
-  });
-}
-
-BENCHMARK(BM_ScanFPNum);
-BENCHMARK(BM_IsValidFPNum);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  RegisterAgainstFromChars("ScanFPNum", std::chars_format::scientific, [](const std::string& t) {
+    int pos = 1;
+    return zeb::ScanFPNum(t, true, 3, pos);
+  });
+  RegisterAgainstFromChars("IsValidFPNum", std::chars_format::fixed,
+                           [](const std::string& t) { return zeb::IsValidFPNum(t, zeb::dsBoth); });
+  return zebbench::RunPairs(argc, argv, "std::from_chars", 5);
+}

@@ -1,8 +1,7 @@
 // QuickSelect against std::nth_element (median of 10^7 doubles) and the comb sort of SortArray
 // against std::sort (10^7 doubles), on the same inputs in one run: uniform random values, an
 // ascending run and an organ pipe (ascending, then descending). Every iteration sorts or selects
-// a fresh copy of the input; the copy is not timed. The table at the end gives the median time
-// of three repetitions of each and ours / reference.
+// a fresh copy of the input; the copy is not timed. Both sides run on one thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "bench/ratio_reporter.h"
 #include "numerics/math1.h"
 
@@ -41,29 +41,23 @@ const std::vector<double>& Input(const std::string& kind) {
   return it->second;
 }
 
-void RunOnCopies(benchmark::State& state, const std::string& kind,
-                 const std::function<void(std::vector<double>&)>& work) {
-  const std::vector<double>& input = Input(kind);
-  std::vector<double> data;
-  for (auto _ : state) {
-    state.PauseTiming();
-    data = input;
-    state.ResumeTiming();
-    work(data);
-    benchmark::DoNotOptimize(data.data());
-  }
-}
+using TWork = std::function<void(std::vector<double>&)>;
 
-void RegisterPair(const std::string& routine, const std::string& kind,
-                  const std::function<void(std::vector<double>&)>& ours,
-                  const std::function<void(std::vector<double>&)>& reference) {
-  for (const auto& [implementation, work] : {std::pair{"ours", ours}, {"reference", reference}}) {
-    benchmark::RegisterBenchmark((routine + " " + kind + "/" + implementation).c_str(),
-                                 [kind, work](benchmark::State& s) { RunOnCopies(s, kind, work); })
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(3)
-        ->ReportAggregatesOnly(true);
-  }
+// Registers the pair; every iteration sorts or selects a fresh copy of the input.
+void RegisterPair(const std::string& routine, const std::string& kind, const TWork& ours,
+                  const TWork& reference) {
+  const auto onCopies = [kind](const TWork& work) {
+    return [kind, work](benchmark::State& state) {
+      std::vector<double> data;
+      zebbench::TimeAfterPreparing(
+          state, [&] { data = Input(kind); },
+          [&] {
+            work(data);
+            benchmark::DoNotOptimize(data.data());
+          });
+    };
+  };
+  zebbench::RegisterPair(routine + " " + kind, onCopies(ours), onCopies(reference));
 }
 
 void RegisterAll() {
@@ -90,8 +84,5 @@ void RegisterAll() {
 
 int main(int argc, char** argv) {
   RegisterAll();
-  benchmark::Initialize(&argc, argv);
-  zebbench::RatioReporter reporter("std::");
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  return zebbench::RunPairs(argc, argv, "std::nth_element, std::sort", 3);
 }

@@ -2,16 +2,14 @@
 //   Fill, Clone, Sum, Sum over a block, MinMax and MeanVar of a 3000 x 3000 matrix, and
 //   CalcDistMat (Euclidean) of 2000 objects (rows) x 50 features against the straightforward
 //   Eigen loop over the row pairs of a row-major copy.
-// The table at the end gives the median time of five repetitions of each and ours / reference.
+// Both sides run on one thread.
 #include <benchmark/benchmark.h>
 
 #include <Eigen/Dense>
-#include <functional>
 #include <random>
-#include <string>
 
+#include "bench/ratio_reporter.h"
 #include "numerics/matrix.h"
-#include "ratio_reporter.h"
 
 namespace {
 
@@ -43,42 +41,31 @@ TPair& Objects() {
   return pair;
 }
 
-void Register(const std::string& name, std::function<void()> ours,
-              std::function<void()> reference) {
-  for (const auto& [side, work] : {std::pair{"ours", ours}, {"reference", reference}}) {
-    benchmark::RegisterBenchmark((name + "/" + side).c_str(),
-                                 [work](benchmark::State& state) {
-                                   for (auto _ : state) work();
-                                 })
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
-  }
-}
-
 void RegisterAll() {
+  Square();  // made before timing starts
+  Objects();
   static zeb::TMatrix cloneOurs(nullptr);
   static Eigen::MatrixXd cloneReference;
-  Register(
+  zebbench::RegisterCalls(
       "Fill", [] { Square().Ours.Fill(1.5); },
       [] {
         Square().Reference.setConstant(1.5);
         benchmark::DoNotOptimize(Square().Reference.data());
       });
-  Register(
+  zebbench::RegisterCalls(
       "Clone", [] { cloneOurs.Clone(&Square().Ours); },
       [] {
         cloneReference = Square().Reference;
         benchmark::DoNotOptimize(cloneReference.data());
       });
-  Register(
+  zebbench::RegisterCalls(
       "Sum", [] { benchmark::DoNotOptimize(Square().Ours.Sum(0, 0, 0, 0)); },
       [] { benchmark::DoNotOptimize(Square().Reference.sum()); });
   // Columns 101 .. 2900, rows 2 .. 2999.
-  Register(
+  zebbench::RegisterCalls(
       "Sum block", [] { benchmark::DoNotOptimize(Square().Ours.Sum(101, 2, 2900, 2999)); },
       [] { benchmark::DoNotOptimize(Square().Reference.block(1, 100, 2998, 2800).sum()); });
-  Register(
+  zebbench::RegisterCalls(
       "MinMax",
       [] {
         double lo = 0, hi = 0;
@@ -89,7 +76,7 @@ void RegisterAll() {
         const double lo = Square().Reference.minCoeff(), hi = Square().Reference.maxCoeff();
         benchmark::DoNotOptimize(lo + hi);
       });
-  Register(
+  zebbench::RegisterCalls(
       "MeanVar",
       [] {
         double mean = 0, variance = 0;
@@ -107,7 +94,7 @@ void RegisterAll() {
   static zeb::TMatrix distOurs(nullptr);
   static Eigen::MatrixXd distReference(kObjects, kObjects);
   distOurs.Resize(kObjects, kObjects);
-  Register(
+  zebbench::RegisterCalls(
       "CalcDistMat 2000x50", [] { Objects().Ours.CalcDistMat(zeb::dmEuclid, &distOurs); },
       [] {
         using TRowMajor = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
@@ -125,8 +112,5 @@ void RegisterAll() {
 
 int main(int argc, char** argv) {
   RegisterAll();
-  benchmark::Initialize(&argc, argv);
-  zebbench::RatioReporter reporter("Eigen");
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  return zebbench::RunPairs(argc, argv, "Eigen", 5);
 }

@@ -1,14 +1,15 @@
-// TMatrix.Invert and TMatrix.Determinant against LAPACK (OpenBLAS, one thread) on the same random
-// 1000 x 1000 matrix in one run: Invert against dgetrf + dgetri, Determinant against dgetrf and
-// the product of the pivots. Each iteration runs both sides, alternately, on fresh copies of the
-// matrix; the counters give their mean times in ms and the ratio ours / LAPACK.
+// TMatrix.Invert and TMatrix.Determinant against LAPACK (OpenBLAS) on the same random
+// 1000 x 1000 matrix in one run, both on one thread: Invert against dgetrf + dgetri,
+// Determinant against dgetrf and the product of the pivots. Every iteration starts from a fresh
+// copy of the matrix; making the copy is not timed.
 #include <benchmark/benchmark.h>
 #include <lapacke.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "bench_util.h"
+#include "bench/bench_util.h"
+#include "bench/ratio_reporter.h"
 #include "numerics/matrix.h"
 
 // OpenBLAS: the number of threads of its kernels.
@@ -22,30 +23,22 @@ const std::vector<double>& Cells() {
   return zebbench::SquareMatrixCells<kSize>();
 }
 
-using zebbench::Seconds;
-
-// Runs ours and the reference alternately on fresh copies of the matrix, so that both meet the
-// same load of the machine, and reports their mean times and ours / reference.
-template <class Ours, class Reference>
-void Compare(benchmark::State& state, Ours ours, Reference reference) {
-  static zeb::TMatrix matrix(nullptr);
+// Runs Work on a TMatrix holding a fresh copy of the cells in every iteration.
+template <class Work>
+void OnFreshMatrix(benchmark::State& state, Work work) {
+  zeb::TMatrix matrix(nullptr);
   matrix.Resize(kSize, kSize);
+  zebbench::TimeAfterPreparing(
+      state, [&] { std::copy(Cells().begin(), Cells().end(), matrix.Data()); },
+      [&] { work(matrix); });
+}
+
+// Runs Work on a fresh copy of the cells in every iteration.
+template <class Work>
+void OnFreshCells(benchmark::State& state, Work work) {
   std::vector<double> cells;
-  double oursSeconds = 0;
-  double referenceSeconds = 0;
-  for (auto _ : state) {
-    std::copy(Cells().begin(), Cells().end(), matrix.Data());
-    const double o = Seconds([&] { ours(matrix); });
-    cells = Cells();
-    const double r = Seconds([&] { reference(cells); });
-    oursSeconds += o;
-    referenceSeconds += r;
-    state.SetIterationTime(o + r);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ours_ms"] = 1e3 * oursSeconds / n;
-  state.counters["lapack_ms"] = 1e3 * referenceSeconds / n;
-  state.counters["ratio"] = oursSeconds / referenceSeconds;
+  zebbench::TimeAfterPreparing(
+      state, [&] { cells = Cells(); }, [&] { work(cells); });
 }
 
 // dgetrf on the cells; false when LAPACK reports a singular matrix.
@@ -54,41 +47,41 @@ bool FactorWithLapack(std::vector<double>& cells, std::vector<lapack_int>& pivot
   return LAPACKE_dgetrf(LAPACK_COL_MAJOR, kSize, kSize, cells.data(), kSize, pivots.data()) == 0;
 }
 
-void BM_Invert(benchmark::State& state) {
-  Compare(
-      state, [](zeb::TMatrix& m) { benchmark::DoNotOptimize(m.Invert()); },
-      [](std::vector<double>& cells) {
-        std::vector<lapack_int> pivots;
-        if (FactorWithLapack(cells, pivots))
-          LAPACKE_dgetri(LAPACK_COL_MAJOR, kSize, cells.data(), kSize, pivots.data());
-        benchmark::DoNotOptimize(cells.data());
-      });
+void InvertOurs(benchmark::State& state) {
+  OnFreshMatrix(state, [](zeb::TMatrix& m) { benchmark::DoNotOptimize(m.Invert()); });
 }
 
-void BM_Determinant(benchmark::State& state) {
-  Compare(
-      state, [](zeb::TMatrix& m) { benchmark::DoNotOptimize(m.Determinant()); },
-      [](std::vector<double>& cells) {
-        std::vector<lapack_int> pivots;
-        double det = 0.0;
-        if (FactorWithLapack(cells, pivots)) {
-          det = 1.0;
-          for (int i = 0; i < kSize; ++i)
-            det *= (pivots[i] != i + 1 ? -1.0 : 1.0) * cells[static_cast<size_t>(i) * kSize + i];
-        }
-        benchmark::DoNotOptimize(det);
-      });
+void InvertReference(benchmark::State& state) {
+  OnFreshCells(state, [](std::vector<double>& cells) {
+    std::vector<lapack_int> pivots;
+    if (FactorWithLapack(cells, pivots))
+      LAPACKE_dgetri(LAPACK_COL_MAJOR, kSize, cells.data(), kSize, pivots.data());
+    benchmark::DoNotOptimize(cells.data());
+  });
 }
 
-BENCHMARK(BM_Invert)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Determinant)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void DeterminantOurs(benchmark::State& state) {
+  OnFreshMatrix(state, [](zeb::TMatrix& m) { benchmark::DoNotOptimize(m.Determinant()); });
+}
+
+void DeterminantReference(benchmark::State& state) {
+  OnFreshCells(state, [](std::vector<double>& cells) {
+    std::vector<lapack_int> pivots;
+    double det = 0.0;
+    if (FactorWithLapack(cells, pivots)) {
+      det = 1.0;
+      for (int i = 0; i < kSize; ++i)
+        det *= (pivots[i] != i + 1 ? -1.0 : 1.0) * cells[static_cast<size_t>(i) * kSize + i];
+    }
+    benchmark::DoNotOptimize(det);
+  });
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  openblas_set_num_threads(1);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  openblas_set_num_threads(1);  // our routines run on one thread
+  zebbench::RegisterPair("Invert 1000x1000", InvertOurs, InvertReference);
+  zebbench::RegisterPair("Determinant 1000x1000", DeterminantOurs, DeterminantReference);
+  return zebbench::RunPairs(argc, argv, "LAPACK (OpenBLAS, dgetrf, dgetri)", 5);
 }

@@ -1,17 +1,18 @@
-// TMatrix products against OpenBLAS (single thread) on the same data in one run:
-//   Multiply of two 1024 x 1024 matrices against DGEMM, and Square of a 10000-row x 500-column
-//   matrix (on every processor) against DSYRK of the upper triangle.
-// The table at the end gives the median time of five repetitions of each and ours / reference;
-// throughput relative to OpenBLAS is its inverse. Run without OPENBLAS_CORETYPE and
-// OPENBLAS_L2_SIZE in the environment so that OpenBLAS picks its own kernel for the processor.
+// TMatrix products against OpenBLAS on the same data in one run, at equal thread counts:
+//   Multiply of two 1024 x 1024 matrices against DGEMM (both on one thread), and Square of a
+//   10000-row x 500-column matrix against DSYRK of the upper triangle, both on one thread and
+//   both on two. Square also mirrors the triangle into the whole result, which DSYRK leaves out.
+// Run without OPENBLAS_CORETYPE and OPENBLAS_L2_SIZE in the environment so that OpenBLAS picks
+// its own kernel for the processor.
 #include <benchmark/benchmark.h>
 #include <cblas.h>
 
 #include <memory>
 #include <random>
+#include <string>
 
+#include "bench/ratio_reporter.h"
 #include "numerics/matrix.h"
-#include "ratio_reporter.h"
 
 namespace {
 
@@ -48,67 +49,59 @@ TSquareData& SquareData() {
   return data;
 }
 
-void ReportFlops(benchmark::State& state, double FlopsPerIteration) {
-  state.counters["GFLOPS"] = benchmark::Counter(FlopsPerIteration * 1e-9 * state.iterations(),
-                                                benchmark::Counter::kIsRate);
+// OpenBLAS keeps one process-wide thread count, so every reference side sets its own; a library
+// built without threads ignores the request, and the pair must not then be compared.
+bool UseOpenBlasThreads(benchmark::State& state, int Threads) {
+  openblas_set_num_threads(Threads);
+  if (openblas_get_num_threads() == Threads) return true;
+  state.SkipWithError("OpenBLAS does not run on the requested number of threads");
+  return false;
 }
 
-void BM_Product_ours(benchmark::State& state) {
+void ProductOurs(benchmark::State& state) {
   TProductData& d = ProductData();
   for (auto _ : state) benchmark::DoNotOptimize(d.A->Multiply(d.B.get(), &d.Res));
-  ReportFlops(state, 2.0 * kProductSize * kProductSize * kProductSize);
 }
 
-void BM_Product_reference(benchmark::State& state) {
+void ProductReference(benchmark::State& state) {
   TProductData& d = ProductData();
   d.Res.Resize(kProductSize, kProductSize);
+  if (!UseOpenBlasThreads(state, 1)) return;
   for (auto _ : state) {
     cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, kProductSize, kProductSize, kProductSize,
                 1.0, d.A->Data(), kProductSize, d.B->Data(), kProductSize, 0.0, d.Res.Data(),
                 kProductSize);
     benchmark::ClobberMemory();
   }
-  ReportFlops(state, 2.0 * kProductSize * kProductSize * kProductSize);
 }
 
-// The upper triangle with its diagonal: what both sides compute.
-constexpr double kSquareFlops = 1.0 * kSquareCols * (kSquareCols + 1) * kSquareRows;
-
-void BM_Square_ours(benchmark::State& state) {
-  TSquareData& d = SquareData();
-  for (auto _ : state) benchmark::DoNotOptimize(d.X->Square(&d.Res, 1.0));
-  ReportFlops(state, kSquareFlops);
-}
-
-void BM_Square_reference(benchmark::State& state) {
-  TSquareData& d = SquareData();
-  d.Res.Resize(kSquareCols, kSquareCols);
-  for (auto _ : state) {
-    cblas_dsyrk(CblasColMajor, CblasUpper, CblasTrans, kSquareCols, kSquareRows, 1.0, d.X->Data(),
-                kSquareRows, 0.0, d.Res.Data(), kSquareCols);
-    benchmark::ClobberMemory();
-  }
-  ReportFlops(state, kSquareFlops);
-}
-
-void Register(const char* Name, void (*Function)(benchmark::State&)) {
-  benchmark::RegisterBenchmark(Name, Function)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime()
-      ->Repetitions(5);
+void RegisterSquare(int Threads) {
+  const std::string name =
+      "Square 10000x500, " + std::to_string(Threads) + (Threads == 1 ? " thread" : " threads");
+  zebbench::RegisterPair(
+      name,
+      [Threads](benchmark::State& state) {
+        TSquareData& d = SquareData();
+        for (auto _ : state) benchmark::DoNotOptimize(d.X->Square(&d.Res, 1.0, Threads));
+      },
+      [Threads](benchmark::State& state) {
+        TSquareData& d = SquareData();
+        d.Res.Resize(kSquareCols, kSquareCols);
+        if (!UseOpenBlasThreads(state, Threads)) return;
+        for (auto _ : state) {
+          cblas_dsyrk(CblasColMajor, CblasUpper, CblasTrans, kSquareCols, kSquareRows, 1.0,
+                      d.X->Data(), kSquareRows, 0.0, d.Res.Data(), kSquareCols);
+          benchmark::ClobberMemory();
+        }
+      });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  openblas_set_num_threads(1);
-  Register("Product1024/ours", BM_Product_ours);
-  Register("Product1024/reference", BM_Product_reference);
-  Register("Square10000x500/ours", BM_Square_ours);
-  Register("Square10000x500/reference", BM_Square_reference);
-  benchmark::Initialize(&argc, argv);
-  zebbench::RatioReporter reporter("OpenBLAS");
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  ProductData();  // made before timing starts
+  SquareData();
+  zebbench::RegisterPair("Multiply 1024x1024, 1 thread", ProductOurs, ProductReference);
+  for (const int threads : {1, 2}) RegisterSquare(threads);
+  return zebbench::RunPairs(argc, argv, "OpenBLAS (DGEMM, DSYRK)", 5);
 }

@@ -1,15 +1,17 @@
 // TMatrix.Norm(ntSpectral), which computes the singular values only, against LAPACK's dgesvd
-// without singular vectors (OpenBLAS, one thread) on the same random 500 x 500 matrix in one
-// run. Each iteration runs both sides, alternately, on fresh copies of the matrix; the counters
-// give their mean times in ms and the ratio ours / LAPACK.
+// without singular vectors (OpenBLAS) on the same random 500 x 500 matrix in one run, both on
+// one thread. dgesvd overwrites its input, so each of its iterations starts from a fresh copy;
+// making the copy is not timed.
 #include <benchmark/benchmark.h>
 #include <lapacke.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
-#include "bench_util.h"
+#include "bench/bench_util.h"
+#include "bench/ratio_reporter.h"
 #include "numerics/matrix.h"
 
 // OpenBLAS: the number of threads of its kernels.
@@ -18,12 +20,12 @@ extern "C" void openblas_set_num_threads(int num_threads);
 namespace {
 
 constexpr int kSize = 500;
+// The two norms agree far closer than this; a larger difference means one side is broken.
+constexpr double kAgreement = 1e-10;
 
 const std::vector<double>& Cells() {
   return zebbench::SquareMatrixCells<kSize>();
 }
-
-using zebbench::Seconds;
 
 // The largest singular value by dgesvd, values only (dgesvd overwrites its input).
 double LapackSpectralNorm(std::vector<double>& cells) {
@@ -33,33 +35,41 @@ double LapackSpectralNorm(std::vector<double>& cells) {
   return values[0];
 }
 
-void BM_SpectralNorm(benchmark::State& state) {
-  zeb::TMatrix matrix(nullptr);
-  matrix.Resize(kSize, kSize);
-  std::copy(Cells().begin(), Cells().end(), matrix.Data());
-  std::vector<double> cells;
-  double oursSeconds = 0, referenceSeconds = 0, ours = 0, reference = 0;
-  for (auto _ : state) {
-    oursSeconds += Seconds([&] { ours = matrix.Norm(zeb::ntSpectral); });
-    cells = Cells();
-    referenceSeconds += Seconds([&] { reference = LapackSpectralNorm(cells); });
-    benchmark::DoNotOptimize(ours);
-    benchmark::DoNotOptimize(reference);
+// The cells in a TMatrix, made once.
+struct TOurMatrix {
+  zeb::TMatrix Matrix{nullptr};
+  TOurMatrix() {
+    Matrix.Resize(kSize, kSize);
+    std::copy(Cells().begin(), Cells().end(), Matrix.Data());
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ours_ms"] = 1e3 * oursSeconds / n;
-  state.counters["lapack_ms"] = 1e3 * referenceSeconds / n;
-  state.counters["ratio"] = oursSeconds / referenceSeconds;
-  state.counters["rel_diff"] = std::abs(ours - reference) / reference;
+};
+const zeb::TMatrix& Matrix() {
+  static const TOurMatrix ours;
+  return ours.Matrix;
 }
-BENCHMARK(BM_SpectralNorm)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void SpectralNormOurs(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(Matrix().Norm(zeb::ntSpectral));
+}
+
+void SpectralNormReference(benchmark::State& state) {
+  std::vector<double> cells;
+  zebbench::TimeAfterPreparing(
+      state, [&] { cells = Cells(); },
+      [&] { benchmark::DoNotOptimize(LapackSpectralNorm(cells)); });
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  openblas_set_num_threads(1);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  openblas_set_num_threads(1);  // our routine runs on one thread
+  std::vector<double> cells = Cells();
+  const double reference = LapackSpectralNorm(cells);
+  const double difference = std::abs(Matrix().Norm(zeb::ntSpectral) - reference) / reference;
+  if (!(difference <= kAgreement)) {
+    std::fprintf(stderr, "the spectral norms differ by %g (relative)\n", difference);
+    return 1;
+  }
+  zebbench::RegisterPair("SpectralNorm 500x500", SpectralNormOurs, SpectralNormReference);
+  return zebbench::RunPairs(argc, argv, "LAPACK (OpenBLAS, dgesvd)", 5);
 }

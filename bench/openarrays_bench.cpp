@@ -1,17 +1,14 @@
 // PercentileArray against std::nth_element on a copy (the 90th percentile of 10^7 doubles), in one
 // run: uniform random values, an ascending run and an organ pipe (ascending, then descending).
 // Both sides copy the input, as PercentileArray leaves the caller's array in its order, and the
-// copy is timed on both. The table at the end gives the median time of five repetitions of each
-// and ours / reference.
+// copy is timed on both. Both sides run on one thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <iostream>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "bench/bench_util.h"
@@ -42,20 +39,10 @@ double NthElementOnCopy(const std::vector<double>& input) {
 }
 
 void RegisterPair(const std::string& kind, const std::vector<double>& input) {
-  using TWork = std::function<double(const std::vector<double>&)>;
-  const TWork ours = [](const std::vector<double>& d) {
-    return zeb::PercentileArray(kPercentile, d);
-  };
-  const TWork reference = NthElementOnCopy;
-  for (const auto& [side, work] : {std::pair{"ours", ours}, {"reference", reference}}) {
-    benchmark::RegisterBenchmark(("PercentileArray " + kind + "/" + side).c_str(),
-                                 [&input, work](benchmark::State& state) {
-                                   for (auto _ : state) benchmark::DoNotOptimize(work(input));
-                                 })
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
-  }
+  zebbench::RegisterCalls(
+      "PercentileArray " + kind,
+      [&input] { benchmark::DoNotOptimize(zeb::PercentileArray(kPercentile, input)); },
+      [&input] { benchmark::DoNotOptimize(NthElementOnCopy(input)); });
 }
 
 }  // namespace
@@ -70,9 +57,5 @@ int main(int argc, char** argv) {
     }
     RegisterPair(kind, inputs[kind]);
   }
-  benchmark::Initialize(&argc, argv);
-  zebbench::RatioReporter reporter("nth_element");
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return zebbench::RunPairs(argc, argv, "std::nth_element", 5);
 }

@@ -1,18 +1,18 @@
-// Scanning text from a memory stream against the same work on the text in memory, timed side by
-// side in every iteration:
+// Scanning text from a memory stream against the same work on the text in memory, on one
+// thread, after checking that both sides give the same result:
 //  - ScanStreamFPNum over 10 MB of numbers separated by blanks, against std::from_chars over the
 //    same characters (an upper bound: no stream, no state machine, no position bookkeeping);
 //  - ReadLnStream over 10 MB of CR LF lines, against a memchr split of the same bytes.
-// Reports MB/s of text for both and the ratio ours / reference (1 would be as fast).
 #include <benchmark/benchmark.h>
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <random>
 #include <string>
 
+#include "bench/ratio_reporter.h"
 #include "core/streams.h"
 
 namespace {
@@ -20,20 +20,6 @@ namespace {
 using namespace zeb;
 
 constexpr size_t kTextSize = 10 << 20;
-
-// CPU time of the calling thread, so that other processes on a shared machine do not count.
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
-template <class Action>
-double SecondsOf(Action&& action) {
-  const double start = ThreadSeconds();
-  action();
-  return ThreadSeconds() - start;
-}
 
 void Load(TMemoryStream& Stream, const std::string& Text) {
   Stream.WriteBuffer(Text.data(), static_cast<int64_t>(Text.size()));
@@ -116,42 +102,40 @@ size_t LengthsWithMemchr(const std::string& Text) {
   return total;
 }
 
+// A memory stream holding Text, kept for the whole run.
+TMemoryStream& StreamOf(const std::string& Text) {
+  auto* stream = new TMemoryStream;
+  Load(*stream, Text);
+  return *stream;
+}
+
+// Registers the pair after checking that both sides give the same result; false if they differ.
 template <class Ours, class Reference>
-void SideBySide(benchmark::State& State, size_t Bytes, Ours&& ours, Reference&& reference) {
-  double oursSeconds = 0, referenceSeconds = 0;
-  for (auto _ : State) {
-    decltype(ours()) a{}, b{};
-    oursSeconds += SecondsOf([&] { a = ours(); });
-    referenceSeconds += SecondsOf([&] { b = reference(); });
-    if (a != b) State.SkipWithError("the two scans disagree");
-    benchmark::DoNotOptimize(a);
-  }
-  const double megabytes = static_cast<double>(State.iterations()) * Bytes / 1e6;
-  State.counters["ours_MBps"] = megabytes / oursSeconds;
-  State.counters["reference_MBps"] = megabytes / referenceSeconds;
-  State.counters["ratio"] = referenceSeconds / oursSeconds;
+bool RegisterAgreeing(const std::string& Name, Ours ours, Reference reference) {
+  if (ours() != reference()) return false;
+  zebbench::RegisterCalls(
+      Name, [ours] { benchmark::DoNotOptimize(ours()); },
+      [reference] { benchmark::DoNotOptimize(reference()); });
+  return true;
 }
 
-void BM_ScanStreamFPNum_vs_from_chars(benchmark::State& State) {
-  const std::string& text = NumberText();
-  TMemoryStream stream;
-  Load(stream, text);
-  SideBySide(
-      State, text.size(), [&] { return SumWithScanStreamFPNum(stream); },
-      [&] { return SumWithFromChars(text); });
+bool RegisterAll() {
+  TMemoryStream& numbers = StreamOf(NumberText());
+  TMemoryStream& lines = StreamOf(LineText());
+  return RegisterAgreeing(
+             "ScanStreamFPNum 10 MB", [&numbers] { return SumWithScanStreamFPNum(numbers); },
+             [] { return SumWithFromChars(NumberText()); }) &&
+         RegisterAgreeing(
+             "ReadLnStream 10 MB", [&lines] { return LengthsWithReadLnStream(lines); },
+             [] { return LengthsWithMemchr(LineText()); });
 }
-BENCHMARK(BM_ScanStreamFPNum_vs_from_chars)->Unit(benchmark::kMillisecond);
-
-void BM_ReadLnStream_vs_memchr(benchmark::State& State) {
-  const std::string& text = LineText();
-  TMemoryStream stream;
-  Load(stream, text);
-  SideBySide(
-      State, text.size(), [&] { return LengthsWithReadLnStream(stream); },
-      [&] { return LengthsWithMemchr(text); });
-}
-BENCHMARK(BM_ReadLnStream_vs_memchr)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (!RegisterAll()) {
+    std::fprintf(stderr, "our scan and the reference disagree\n");
+    return 1;
+  }
+  return zebbench::RunPairs(argc, argv, "std::from_chars, memchr on the text in memory", 5);
+}

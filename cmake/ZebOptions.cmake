@@ -1,14 +1,12 @@
-# Compiler settings shared by every target of the project.
+# Compiler settings shared by every target of the project. The build type's flags have their
+# defaults in ZebDefaults.cmake; nothing here replaces a flag the user set.
 
 add_compile_options(-Wall -Wextra)
-
-# Release keeps -O2 so that every build gives the same numbers on any x86-64.
-set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "" FORCE)
-set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "" FORCE)
+if(ZEB_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 set(ZEB_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-set(CMAKE_CXX_FLAGS_SANITIZE "-O1 -g" CACHE STRING "" FORCE)
-set(CMAKE_C_FLAGS_SANITIZE "-O1 -g" CACHE STRING "" FORCE)
 if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
   add_compile_options(${ZEB_SANITIZE_FLAGS})
   add_link_options(${ZEB_SANITIZE_FLAGS})
@@ -20,4 +18,15 @@ if(ZEB_FUZZ)
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+# ccache when it is installed, unless the user chose a launcher (an empty one included, or one
+# in the environment variable CMAKE_<LANG>_COMPILER_LAUNCHER, which CMake reads into the variable).
+find_program(ZEB_CCACHE ccache)
+if(ZEB_CCACHE)
+  foreach(lang C CXX)
+    if(NOT DEFINED CMAKE_${lang}_COMPILER_LAUNCHER)
+      set(CMAKE_${lang}_COMPILER_LAUNCHER "${ZEB_CCACHE}")
+    endif()
+  endforeach()
 endif()

@@ -11,8 +11,8 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -231,13 +231,19 @@ void ForSpanAsDouble(std::span<const T> s, F& f) {
 
 // A range whose values lie in one block of memory (a vector, an array, a span), and one that
 // knows its size.
+// HasDataAndSize stands apart so that the formatter keeps the conjunction readable.
 template <class Range>
-concept ContiguousValues = requires(const Range& r) {
+concept HasDataAndSize = requires(const Range& r) {
   std::data(r);
   std::size(r);
-} && std::contiguous_iterator<decltype(std::begin(std::declval<const Range&>()))>;
+};
 template <class Range>
-concept SizedValues = requires(const Range& r) { std::size(r); };
+concept ContiguousValues = HasDataAndSize<Range> &&
+    std::contiguous_iterator<decltype(std::begin(std::declval<const Range&>()))>;
+template <class Range>
+concept SizedValues = requires(const Range& r) {
+  std::size(r);
+};
 
 }  // namespace detail
 

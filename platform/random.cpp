@@ -15,9 +15,13 @@ uint32_t NextState() {
 
 }  // namespace
 
-uint32_t RandSeed() { return generatorState; }
+uint32_t RandSeed() {
+  return generatorState;
+}
 
-void SetRandSeed(uint32_t seed) { generatorState = seed; }
+void SetRandSeed(uint32_t seed) {
+  generatorState = seed;
+}
 
 void Randomize() {
   const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -29,6 +33,8 @@ uint32_t Random(uint32_t range) {
   return static_cast<uint32_t>(product >> 32);
 }
 
-double Random() { return NextState() * (1.0 / 4294967296.0); }
+double Random() {
+  return NextState() * (1.0 / 4294967296.0);
+}
 
 }  // namespace zeb

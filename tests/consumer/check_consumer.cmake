@@ -1,7 +1,10 @@
-# Installs the build into a scratch prefix, configures and builds the consumer project
-# against it, and runs the result.
+# Installs the build into a scratch prefix, checks that no internal header was installed,
+# configures and builds the consumer project against every installed header, and runs it.
+# ZEB_INTERNAL_HEADERS holds the internal headers separated by '|'.
+cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
+set(include_dir "${prefix}/include/zeb")
 
 function(run_step)
   execute_process(COMMAND ${ARGV} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -12,8 +15,27 @@ function(run_step)
 endfunction()
 
 run_step(${CMAKE_COMMAND} --install "${ZEB_BUILD_DIR}" --prefix "${prefix}")
+
+file(GLOB_RECURSE installed RELATIVE "${include_dir}" "${include_dir}/*")
+string(REPLACE "|" ";" internal "${ZEB_INTERNAL_HEADERS}")
+foreach(header IN LISTS installed)
+  if(header MATCHES "(^|/)detail/" OR header IN_LIST internal)
+    message(FATAL_ERROR "internal header installed: ${header}")
+  endif()
+endforeach()
+if(NOT installed)
+  message(FATAL_ERROR "no header installed in ${include_dir}")
+endif()
+
+set(all_headers "// Every header of the installed suite.\n#pragma once\n")
+foreach(header IN LISTS installed)
+  string(APPEND all_headers "#include \"${header}\"\n")
+endforeach()
+file(WRITE "${WORK_DIR}/generated/zeb_all_headers.h" "${all_headers}")
+
 run_step(${CMAKE_COMMAND} -S "${CONSUMER_SOURCE_DIR}" -B "${WORK_DIR}/build" -G "${GENERATOR}"
-         "-DCMAKE_PREFIX_PATH=${prefix}" -DCMAKE_BUILD_TYPE=Release)
+         "-DCMAKE_PREFIX_PATH=${prefix}" -DCMAKE_BUILD_TYPE=Release
+         "-DZEB_ALL_HEADERS_DIR=${WORK_DIR}/generated")
 run_step(${CMAKE_COMMAND} --build "${WORK_DIR}/build")
 set(ENV{LD_LIBRARY_PATH} "${prefix}/lib:${prefix}/lib64")
 run_step("${WORK_DIR}/build/consumer")

@@ -10,11 +10,20 @@ std::string HtmlEscape(const std::string& text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -29,7 +38,9 @@ void Report::BeginSection(const std::string& title) {
   FBody += "<h2>" + HtmlEscape(title) + "</h2>\n";
 }
 
-void Report::Paragraph(const std::string& text) { FBody += "<p>" + HtmlEscape(text) + "</p>\n"; }
+void Report::Paragraph(const std::string& text) {
+  FBody += "<p>" + HtmlEscape(text) + "</p>\n";
+}
 
 void Report::Table(const std::vector<std::vector<std::string>>& rows) {
   FBody += "<table>\n";
@@ -46,7 +57,9 @@ void Report::Table(const std::vector<std::vector<std::string>>& rows) {
   FBody += "</table>\n";
 }
 
-void Report::Pre(const std::string& text) { FBody += "<pre>" + HtmlEscape(text) + "</pre>\n"; }
+void Report::Pre(const std::string& text) {
+  FBody += "<pre>" + HtmlEscape(text) + "</pre>\n";
+}
 
 void Report::AttachFile(const std::string& name, const std::string& content,
                         const std::string& caption) {
@@ -61,7 +74,9 @@ void Report::Image(const std::string& name, const std::string& caption) {
            "\"><figcaption>" + HtmlEscape(caption) + "</figcaption></figure>\n";
 }
 
-void Report::Summary(const std::string& line) { FSummary.push_back(line); }
+void Report::Summary(const std::string& line) {
+  FSummary.push_back(line);
+}
 
 std::filesystem::path Report::Finish() {
   const auto page = FOutDir / "index.html";
