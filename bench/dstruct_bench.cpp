@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
-#include "core/dstruct.h"
 #include "core/detail/dstruct_kernels.h"
+#include "core/dstruct.h"
 #include "platform/stream.h"
 
 namespace {

@@ -2,20 +2,10 @@
 # Builds the shared library zeb<name> from every .cpp file of <folder>. Headers are included
 # from the repository root ("core/stringl.h"), both in the tree and after installation.
 #
-# Only public headers are installed: the .h files directly in <folder>, less those listed in
-# ZEB_INTERNAL_HEADERS. Headers that only the library itself needs belong in <folder>/detail/,
-# which is never installed; the list names the internal headers still outside a detail/ folder.
-# No public header may include an internal one (tests/consumer builds against the installed
-# headers alone, so it would fail).
-set(ZEB_INTERNAL_HEADERS
-    core/dstruct_kernels.h
-    numerics/column_major.h
-    numerics/combsort.h
-    numerics/gemm.h
-    numerics/lu.h
-    numerics/openarrays_detail.h
-    numerics/statis_detail.h
-    numerics/svd.h)
+# Only public headers are installed: the .h files directly in <folder>. Headers that only the
+# library itself needs live in <folder>/detail/, which the glob does not reach, so they are never
+# installed. No public header may include an internal one (tests/consumer builds against the
+# installed headers alone, so it would fail).
 
 function(zeb_add_library name folder)
   file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.cpp")
@@ -36,11 +26,9 @@ function(zeb_add_library name folder)
     target_link_libraries(${target} PUBLIC zeb::${dep})
   endforeach()
   set(ZEB_LIBRARY_TARGETS ${ZEB_LIBRARY_TARGETS} ${target} CACHE INTERNAL "")
-  foreach(header IN LISTS headers)
-    if(NOT header IN_LIST ZEB_INTERNAL_HEADERS)
-      install(FILES ${header} DESTINATION include/zeb/${folder})
-    endif()
-  endforeach()
+  if(headers)
+    install(FILES ${headers} DESTINATION include/zeb/${folder})
+  endif()
 endfunction()
 
 set(ZEB_LIBRARY_TARGETS "" CACHE INTERNAL "")

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/byteorder.h"
-#include "core/dstruct.h"
 #include "core/detail/dstruct_kernels.h"
+#include "core/dstruct.h"
 #include "platform/stream.h"
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/byteorder.h"
-#include "core/dstruct.h"
 #include "core/detail/dstruct_kernels.h"
+#include "core/dstruct.h"
 #include "platform/stream.h"
 
 namespace zeb {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "numerics/detail/gemm.h"
-#include "numerics/math1.h"
 #include "numerics/detail/openarrays.h"
+#include "numerics/math1.h"
 #include "platform/random.h"
 
 namespace zeb {

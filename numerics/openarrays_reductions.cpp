@@ -10,11 +10,11 @@
 #include <utility>
 
 #include "core/univconst.h"
-#include "numerics/detail/combsort.h"
 #include "numerics/containers.h"
+#include "numerics/detail/combsort.h"
+#include "numerics/detail/openarrays.h"
 #include "numerics/math1.h"
 #include "numerics/openarrays.h"
-#include "numerics/detail/openarrays.h"
 #include "platform/ascii.h"
 #include "platform/random.h"
 

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "core/univconst.h"
-#include "numerics/statis.h"
 #include "numerics/detail/statis.h"
+#include "numerics/statis.h"
 
 namespace zeb {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <utility>
 
-#include "numerics/statis.h"
 #include "numerics/detail/statis.h"
+#include "numerics/statis.h"
 
 namespace zeb {
 namespace statis_detail {

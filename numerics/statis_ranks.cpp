@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "numerics/statis.h"
 #include "numerics/detail/statis.h"
+#include "numerics/statis.h"
 
 namespace zeb {
 

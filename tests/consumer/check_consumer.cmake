@@ -1,6 +1,5 @@
 # Installs the build into a scratch prefix, checks that no internal header was installed,
 # configures and builds the consumer project against every installed header, and runs it.
-# ZEB_INTERNAL_HEADERS holds the internal headers separated by '|'.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
@@ -17,9 +16,8 @@ endfunction()
 run_step(${CMAKE_COMMAND} --install "${ZEB_BUILD_DIR}" --prefix "${prefix}")
 
 file(GLOB_RECURSE installed RELATIVE "${include_dir}" "${include_dir}/*")
-string(REPLACE "|" ";" internal "${ZEB_INTERNAL_HEADERS}")
 foreach(header IN LISTS installed)
-  if(header MATCHES "(^|/)detail/" OR header IN_LIST internal)
+  if(header MATCHES "(^|/)detail/")
     message(FATAL_ERROR "internal header installed: ${header}")
   endif()
 endforeach()

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "numerics/detail/gemm.h"
-#include "numerics/matrix.h"
 #include "numerics/detail/svd.h"
+#include "numerics/matrix.h"
 #include "tests/support/kernel_paths.h"
 
 namespace zeb {
