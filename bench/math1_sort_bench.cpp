@@ -1,7 +1,9 @@
 // QuickSelect against std::nth_element (median of 10^7 doubles) and the comb sort of SortArray
-// against std::sort (10^7 doubles), on the same inputs in one run: uniform random values, an
-// ascending run and an organ pipe (ascending, then descending). Every iteration sorts or selects
-// a fresh copy of the input; the copy is not timed. Both sides run on one thread.
+// against std::sort (10^7 doubles), on the same inputs in one run, over the shapes real data
+// takes: uniform random values, an ascending run, a descending run, an organ pipe (ascending,
+// then descending), all values equal, and few distinct values (ten, in random order). Every
+// iteration sorts or selects a fresh copy of the input; the copy is not timed. Both sides run on
+// one thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,16 +22,26 @@ namespace {
 
 constexpr size_t kCount = 10'000'000;
 
+const char* const kShapes[] = {"random",     "sorted",    "reversed",
+                               "organ-pipe", "all-equal", "few-distinct"};
+
 std::vector<double> MakeInput(const std::string& kind) {
   std::vector<double> values(kCount);
+  std::mt19937_64 generator(20240612);
   if (kind == "random") {
-    std::mt19937_64 generator(20240612);
     std::uniform_real_distribution<double> uniform(-1e6, 1e6);
     for (double& x : values) x = uniform(generator);
   } else if (kind == "sorted") {
     for (size_t i = 0; i < kCount; ++i) values[i] = static_cast<double>(i);
-  } else {  // organ pipe
+  } else if (kind == "reversed") {
+    for (size_t i = 0; i < kCount; ++i) values[i] = static_cast<double>(kCount - i);
+  } else if (kind == "organ-pipe") {
     for (size_t i = 0; i < kCount; ++i) values[i] = static_cast<double>(std::min(i, kCount - i));
+  } else if (kind == "all-equal") {
+    std::fill(values.begin(), values.end(), 42.0);
+  } else {  // few distinct
+    std::uniform_int_distribution<int> tenValues(0, 9);
+    for (double& x : values) x = tenValues(generator);
   }
   return values;
 }
@@ -62,7 +74,7 @@ void RegisterPair(const std::string& routine, const std::string& kind, const TWo
 
 void RegisterAll() {
   constexpr int kMedian = static_cast<int>(kCount / 2);
-  for (const std::string kind : {"random", "sorted", "organ-pipe"}) {
+  for (const std::string kind : kShapes) {
     RegisterPair(
         "QuickSelect", kind,
         [](std::vector<double>& d) {
@@ -73,7 +85,7 @@ void RegisterAll() {
           benchmark::DoNotOptimize(d[kMedian]);
         });
   }
-  for (const std::string kind : {"random", "sorted", "organ-pipe"}) {
+  for (const std::string kind : kShapes) {
     RegisterPair(
         "SortArray", kind, [](std::vector<double>& d) { zeb::SortArray(std::span(d), true); },
         [](std::vector<double>& d) { std::sort(d.begin(), d.end()); });

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "bench/openblas_check.h"
 #include "bench/ratio_reporter.h"
 #include "numerics/matrix.h"
 
@@ -80,6 +81,7 @@ void DeterminantReference(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!zebbench::OpenBlasRunsItsOwnKernels()) return 2;
   openblas_set_num_threads(1);  // our routines run on one thread
   zebbench::RegisterPair("Invert 1000x1000", InvertOurs, InvertReference);
   zebbench::RegisterPair("Determinant 1000x1000", DeterminantOurs, DeterminantReference);

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "bench/openblas_check.h"
 #include "bench/ratio_reporter.h"
 #include "numerics/matrix.h"
 
@@ -99,6 +100,7 @@ void RegisterSquare(int Threads) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!zebbench::OpenBlasRunsItsOwnKernels()) return 2;
   ProductData();  // made before timing starts
   SquareData();
   zebbench::RegisterPair("Multiply 1024x1024, 1 thread", ProductOurs, ProductReference);

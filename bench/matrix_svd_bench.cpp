@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "bench/openblas_check.h"
 #include "bench/ratio_reporter.h"
 #include "numerics/matrix.h"
 
@@ -62,6 +63,7 @@ void SpectralNormReference(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!zebbench::OpenBlasRunsItsOwnKernels()) return 2;
   openblas_set_num_threads(1);  // our routine runs on one thread
   std::vector<double> cells = Cells();
   const double reference = LapackSpectralNorm(cells);
