@@ -24,6 +24,10 @@
 //       behind position j > i, and exchange(i, j) exchanges them.
 // Both return the number of passes.
 //
+// A range already in order (checked in one read-only scan) makes no exchange in any pass, so
+// its passes are only counted and ticked, without touching the elements: sorted data, and data
+// of one value, costs one scan instead of a few dozen read-write passes.
+//
 // Without an exchange callback, numbers in contiguous memory take a branch-free kernel: with a
 // gap of at least kLanes, blocks of kLanes pairs are loaded, ordered and stored as a whole, which
 // the compiler turns into vector compares and blends. It makes exactly the exchanges of the
@@ -127,6 +131,20 @@ bool NarrowGapPass(T* a, ptrdiff_t count, ptrdiff_t gap, Compare& comp) {
   return exchanged;
 }
 
+// Whether no pair of the range, at any distance, is out of order: no neighbours are, and no
+// element is a NaN (a NaN is in order with everything, so it would hide pairs around it that are
+// not; comp is otherwise a strict weak order, which makes the order of neighbours carry over).
+template <class It, class Compare>
+bool InOrder(It first, ptrdiff_t count, Compare& comp) {
+  for (ptrdiff_t i = 0; i < count; ++i) {
+    const auto& x = first[i];
+    if constexpr (std::is_floating_point_v<std::iter_value_t<It>>)
+      if (x != x) return false;
+    if (i + 1 < count && comp(first[i + 1], x)) return false;
+  }
+  return true;
+}
+
 template <class It, class OnExchange>
 constexpr bool kBranchFree = std::is_same_v<OnExchange, TNoExchangeHook>&&
     std::contiguous_iterator<It>&& std::is_arithmetic_v<std::iter_value_t<It>>;
@@ -153,6 +171,8 @@ template <std::random_access_iterator It, class Compare = std::less<>,
 int CombSort(It first, It last, Compare comp = {}, TCombSortOptions options = {},
              OnExchange onExchange = {}) {
   const ptrdiff_t count = last - first;
+  if (combsort_detail::InOrder(first, count, comp))
+    return combsort_detail::RunPasses(count, options, [](ptrdiff_t) { return false; });
   if constexpr (combsort_detail::kBranchFree<It, OnExchange>) {
     auto* a = std::to_address(first);
     return combsort_detail::RunPasses(count, options, [&](ptrdiff_t gap) {

@@ -250,6 +250,12 @@ TEST(SortArray, NaNsNeverCountAsOutOfOrder) {
   SortArray(std::span(data), true);
   EXPECT_TRUE(SameBits(data, {0, kNaN, 1, 2, kNaN, 3}));
   EXPECT_EQ(ProcStat.load() - before, 5);
+
+  // Every neighbour pair is in order, but the pass of gap 2 still exchanges 1 and 0 around the
+  // NaN: a range is only known to be sorted when it has no NaN.
+  std::vector<double> hidden = {1, kNaN, 0};
+  SortArray(std::span(hidden), true);
+  EXPECT_TRUE(SameBits(hidden, {0, kNaN, 1}));
 }
 
 // ---------------------------------------------------------------------------------------------
