@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "numerics/detail/combsort.h"
@@ -92,8 +93,10 @@ int InsertSorted(std::span<T> arr, T value, bool ascending, bool allowDuplicates
 }
 
 // ---------------------------------------------------------------------------------------------
-// Selection. The ranges handled here hold no NaN: QuickSelect moves the NaNs to the upper end
-// first, where a sorted range would have them.
+// Selection. Pivots and partitions need numbers: a NaN compares false with everything. The first
+// partition of a range reads every element anyway, so it also tells whether the range holds a
+// NaN; only then does QuickSelect move the NaNs to the upper end, where a sorted range would have
+// them, and select again among the numbers.
 
 // Pivot positions come from this xorshift generator, seeded the same for every call, so that
 // QuickSelect is reentrant, reproducible and leaves the platform generator alone. An input
@@ -157,15 +160,19 @@ double* RandomPivot(double* a, ptrdiff_t n, TPivotGenerator& generator) {
 
 // Hoare's partition around the pivot a[0]: returns j, 0 <= j < n - 1, with a[0 .. j] <= pivot
 // <= a[j+1 .. n-1]. Both scans stop at elements equal to the pivot, so runs of equal values
-// split in the middle, and neither scan can leave the range.
-ptrdiff_t HoarePartition(double* a, ptrdiff_t n) {
+// split in the middle, and neither scan can leave the range. Every element is either passed by a
+// scan, and so is a number, or is one a scan stopped at: a NaN there ends the partition with
+// nothing (the range is then a permutation of what it was, and nothing was swapped with a NaN).
+std::optional<ptrdiff_t> HoarePartition(double* a, ptrdiff_t n) {
   const double pivot = a[0];
+  if (std::isnan(pivot)) return std::nullopt;
   ptrdiff_t i = -1, j = n;
   for (;;) {
     do ++i;
     while (a[i] < pivot);
     do --j;
     while (pivot < a[j]);
+    if (std::isnan(a[i]) || std::isnan(a[j])) return std::nullopt;
     if (i >= j) return j;
     std::swap(a[i], a[j]);
   }
@@ -187,7 +194,7 @@ std::pair<ptrdiff_t, ptrdiff_t> ThreeWayPartition(double* a, ptrdiff_t n, double
   return {lt, gt};
 }
 
-double SelectNumbers(double* a, ptrdiff_t n, ptrdiff_t k);
+std::optional<double> SelectIfNumbers(double* a, ptrdiff_t n, ptrdiff_t k);
 
 // The median of the medians of groups of five, which has at least 3/10 of the range on either
 // side; reorders the range.
@@ -197,13 +204,16 @@ double MedianOfMedians(double* a, ptrdiff_t n) {
     InsertionSort(a + g, 5);
     std::swap(a[medians++], a[g + 2]);
   }
-  return SelectNumbers(a, medians, medians / 2);
+  return *SelectIfNumbers(a, medians, medians / 2);  // the range holds numbers only
 }
 
-// Narrows a[0 .. n-1] down to position k as nth_element does and returns a[k]. The first pivot
-// is the median of the first, middle and last elements, exact on presorted data; later ones are
-// medians of random samples, or medians of medians after a poor split.
-double SelectNumbers(double* a, ptrdiff_t n, ptrdiff_t k) {
+// Narrows a[0 .. n-1] down to position k as nth_element does and returns a[k]; nothing when the
+// range holds a NaN (found by the first partition, or before sorting a small range). The first
+// pivot is the median of the first, middle and last elements, exact on presorted data; later ones
+// are medians of random samples, or medians of medians after a poor split.
+std::optional<double> SelectIfNumbers(double* a, ptrdiff_t n, ptrdiff_t k) {
+  if (n <= kSmallRange && std::any_of(a, a + n, [](double x) { return std::isnan(x); }))
+    return std::nullopt;
   TPivotGenerator generator(n);
   bool firstStep = true, poorSplit = false;
   while (n > kSmallRange) {
@@ -223,11 +233,12 @@ double SelectNumbers(double* a, ptrdiff_t n, ptrdiff_t k) {
       } else {
         std::swap(a[0], *RandomPivot(a, n, generator));
       }
-      const ptrdiff_t j = HoarePartition(a, n);
-      if (k <= j) {
-        n = j + 1;
+      const std::optional<ptrdiff_t> j = HoarePartition(a, n);
+      if (!j) return std::nullopt;  // only the first partition sees every element
+      if (k <= *j) {
+        n = *j + 1;
       } else {
-        a += j + 1, n -= j + 1, k -= j + 1;
+        a += *j + 1, n -= *j + 1, k -= *j + 1;
       }
     }
     firstStep = false;
@@ -305,11 +316,13 @@ double QuickSelect(std::span<double> Data, int K, int First, int Last) {
   const auto size = std::ssize(Data);
   if (Last < First || First < 0 || Last >= size || K < First || K > Last) return 0;
   double* const first = Data.data() + First;
+  const ptrdiff_t k = K - First;
+  if (const std::optional<double> value = SelectIfNumbers(first, Last - First + 1, k))
+    return *value;
   double* const numbersEnd =
       std::partition(first, Data.data() + Last + 1, [](double x) { return !std::isnan(x); });
-  const ptrdiff_t k = K - First;
   if (k >= numbersEnd - first) return Data[K];  // a NaN of the upper end
-  return SelectNumbers(first, numbersEnd - first, k);
+  return *SelectIfNumbers(first, numbersEnd - first, k);
 }
 
 bool SortSwap(double& a, double& b, bool Ascending) {
