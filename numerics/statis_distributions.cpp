@@ -35,35 +35,61 @@ void RequireProbability(const char* routine, double p) {
 // ---------------------------------------------------------------------------------------------
 // Normal
 
-// Phi^-1 of q <= 0.5 (a value <= 0) by Halley steps from the rational start value of
-// Abramowitz and Stegun 26.2.23 (absolute error below 4.5e-4). Two steps reach full precision;
-// the loop allows a few more as a safeguard.
-double NormalLowerQuantile(double q) {
-  const double w = std::sqrt(-2 * std::log(q));
-  double x = -(w - (2.515517 + w * (0.802853 + w * 0.010328)) /
-                       (1 + w * (1.432788 + w * (0.189269 + w * 0.001308))));
-  for (int step = 0; step < 6; ++step) {
-    const double residual = NormalTails(x).Lower - q;
-    const double ratio = residual / nDistriDensity(x);
-    const double delta = ratio / (1 + 0.5 * x * ratio);
-    x -= delta;
-    if (std::fabs(delta) <= 1e-8 * std::fabs(x)) break;
-  }
-  return x;
-}
-
-// Phi^-1(0.5 + y) for small |y|, solving erf(x / sqrt 2) / 2 = y so that x keeps its relative
-// precision near 0.
-double NormalCentralQuantile(double y) {
-  double x = y * std::sqrt(2 * std::numbers::pi);
-  for (int step = 0; step < 8; ++step) {
-    const double residual = 0.5 * std::erf(x * std::numbers::sqrt2 / 2) - y;
-    const double ratio = residual / nDistriDensity(x);
-    const double delta = ratio / (1 + 0.5 * x * ratio);
-    x -= delta;
-    if (std::fabs(delta) <= 1e-8 * std::fabs(x)) break;
-  }
-  return x;
+// Phi^-1(p), 0 < p < 1, by the three rational minimax forms of Wichura's algorithm AS 241
+// (Applied Statistics 37, 1988): one about the centre (|p - 0.5| <= 0.425) in (p - 0.5)^2, and
+// two for the tails in r = sqrt(-ln min(p, 1 - p)), split at r = 5. Their relative error is
+// about 1e-16, so no refinement follows, and a quantile costs one logarithm and one square root
+// at most.
+double NormalQuantile(double p) {
+  static constexpr double kCentreNum[] = {3.3871328727963666080e0,  1.3314166789178437745e+2,
+                                          1.9715909503065514427e+3, 1.3731693765509461125e+4,
+                                          4.5921953931549871457e+4, 6.7265770927008700853e+4,
+                                          3.3430575583588128105e+4, 2.5090809287301226727e+3};
+  static constexpr double kCentreDen[] = {1.0,
+                                          4.2313330701600911252e+1,
+                                          6.8718700749205790830e+2,
+                                          5.3941960214247511077e+3,
+                                          2.1213794301586595867e+4,
+                                          3.9307895800092710610e+4,
+                                          2.8729085735721942674e+4,
+                                          5.2264952788528545610e+3};
+  static constexpr double kNearNum[] = {1.42343711074968357734e0,  4.63033784615654529590e0,
+                                        5.76949722146069140550e0,  3.64784832476320460504e0,
+                                        1.27045825245236838258e0,  2.41780725177450611770e-1,
+                                        2.27238449892691845833e-2, 7.74545014278341407640e-4};
+  static constexpr double kNearDen[] = {1.0,
+                                        2.05319162663775882187e0,
+                                        1.67638483018380384940e0,
+                                        6.89767334985100004550e-1,
+                                        1.48103976427480074590e-1,
+                                        1.51986665636164571966e-2,
+                                        5.47593808499534494600e-4,
+                                        1.05075007164441684324e-9};
+  static constexpr double kFarNum[] = {6.65790464350110377720e0,  5.46378491116411436990e0,
+                                       1.78482653991729133580e0,  2.96560571828504891230e-1,
+                                       2.65321895265761230930e-2, 1.24266094738807843860e-3,
+                                       2.71155556874348757815e-5, 2.01033439929228813265e-7};
+  static constexpr double kFarDen[] = {1.0,
+                                       5.99832206555887937690e-1,
+                                       1.36929880922735805310e-1,
+                                       1.48753612908506148525e-2,
+                                       7.86869131145613259100e-4,
+                                       1.84631831751005468180e-5,
+                                       1.42151175831644588870e-7,
+                                       2.04426310338993978564e-15};
+  const auto ratio = [](const double(&num)[8], const double(&den)[8], double t) {
+    double n = num[7], d = den[7];
+    for (int i = 6; i >= 0; --i) {
+      n = n * t + num[i];
+      d = d * t + den[i];
+    }
+    return n / d;
+  };
+  const double y = p - 0.5;
+  if (std::fabs(y) <= 0.425) return y * ratio(kCentreNum, kCentreDen, 0.180625 - y * y);
+  const double r = std::sqrt(-std::log(y < 0 ? p : 1 - p));
+  const double x = r <= 5 ? ratio(kNearNum, kNearDen, r - 1.6) : ratio(kFarNum, kFarDen, r - 5);
+  return y < 0 ? -x : x;
 }
 
 // A rough z with P(Z > z) = q, 0 < q < 1, as the start of other quantiles: the inverse series
@@ -429,8 +455,7 @@ double nDistriIntegralUpper(double x) {
 
 double nDistriQuantile(double p) {
   if (!(p > 0 && p < 1)) return 0;
-  if (std::fabs(p - 0.5) < 0.2) return NormalCentralQuantile(p - 0.5);
-  return p < 0.5 ? NormalLowerQuantile(p) : -NormalLowerQuantile(1 - p);
+  return NormalQuantile(p);
 }
 
 double WeibullDensity(double x, double k, double lambda) {

@@ -130,7 +130,9 @@ TEST(StatisNormal, IntegralsMatchReferenceInBothTails) {
 }
 
 TEST(StatisNormal, QuantileMatchesReferenceAndTerminatesEverywhere) {
-  TErrorTracker tracker("nDistriQuantile", kQuantileTolerance);
+  // The rational forms are accurate to about 1e-16 relative: a few ulps, far inside the tolerance
+  // of the iterated quantiles.
+  TErrorTracker tracker("nDistriQuantile", 5e-16);
   for (const auto& r : kNormalQuantile) tracker.Check(nDistriQuantile(r.p), r.x, Args({r.p}));
   EXPECT_NEAR(nDistriQuantile(0.975), 1.959963984540054, 1e-14);
   EXPECT_EQ(nDistriQuantile(0.5), 0);
