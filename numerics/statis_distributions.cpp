@@ -92,23 +92,6 @@ double NormalQuantile(double p) {
   return y < 0 ? -x : x;
 }
 
-// A rough z with P(Z > z) = q, 0 < q < 1, as the start of other quantiles: the inverse series
-// about the centre (relative error below 1e-5), else the rational form of Abramowitz and Stegun
-// 26.2.23 (absolute error below 4.5e-4).
-double RoughNormalUpperQuantile(double q) {
-  const double y = 0.5 - q;
-  if (std::fabs(y) <= 0.25) {
-    const double w = std::sqrt(2 * std::numbers::pi) * y;
-    const double w2 = w * w;
-    return w *
-           (1 + w2 * (1.0 / 6 + w2 * (7.0 / 120 + w2 * (127.0 / 5040 + w2 * (4369.0 / 362880)))));
-  }
-  const double w = std::sqrt(-2 * std::log(std::fmin(q, 1 - q)));
-  const double upper = w - (2.515517 + w * (0.802853 + w * 0.010328)) /
-                               (1 + w * (1.432788 + w * (0.189269 + w * 0.001308)));
-  return q < 0.5 ? upper : -upper;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Student t: with x = df / (df + t^2) and y = t^2 / (df + t^2), P(|T| > |t|) = I_x(df/2, 1/2)
 // and P(|T| <= |t|) = I_y(1/2, df/2).
@@ -239,7 +222,7 @@ double TCornishFisher(double z, double df) {
 // sqrt(10 c) the power law cannot apply and is not tried.
 double TQuantileStart(double q, int df) {
   const double c = 0.5 * df * (df + 1.0) / (df + 2);
-  const double cornishFisher = TCornishFisher(RoughNormalUpperQuantile(q), df);
+  const double cornishFisher = TCornishFisher(-NormalQuantile(q), df);
   if (cornishFisher * cornishFisher >= 10 * c) {
     const double logK = TLogNormaliser(df) + 0.5 * (df + 1) * std::log(df);
     const double power = std::exp((logK - std::log(df * q)) / df);
@@ -301,7 +284,7 @@ double DensityAtZero(int df, double valueForTwo) {
 // P ~ (x/2)^a / Gamma(a + 1) where Wilson-Hilferty fails.
 double Chi2QuantileStart(double p, double df) {
   const double v = 2 / (9 * df);
-  const double z = p < 0.5 ? -RoughNormalUpperQuantile(p) : RoughNormalUpperQuantile(1 - p);
+  const double z = NormalQuantile(p);
   const double cube = 1 - v + z * std::sqrt(v);
   if (cube > 0.2) return df * cube * cube * cube;
   const double a = 0.5 * df;
@@ -377,7 +360,7 @@ double FScaledDensity(double f, int df1, int df2) {
 double FQuantileStart(double p, double df1, double df2) {
   const double v1 = 2 / (9 * df1), v2 = 2 / (9 * df2);
   const double a1 = 1 - v1, a2 = 1 - v2;
-  const double z = p < 0.5 ? -RoughNormalUpperQuantile(p) : RoughNormalUpperQuantile(1 - p);
+  const double z = NormalQuantile(p);
   const double radicand = v1 * a2 * a2 + v2 * a1 * a1 - z * z * v1 * v2;
   const double denominator = a2 * a2 - z * z * v2;
   if (radicand > 0 && denominator > 0) {
