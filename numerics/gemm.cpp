@@ -124,7 +124,7 @@ void ScaleC(int M, int N, double Beta, double* C, ptrdiff_t LdC) {
 // add traffic, so each path streams A once, in place, several columns per step.
 //   y += Alpha·A·x (axpy form): y gains a step of scaled columns per pass over a chunk of its
 //     rows, the columns added in ascending order; the chunk of y stays in the first-level cache.
-//   y += Alpha·Aᵀ·x (dot form): four column dot products at a time share each load of x; the
+//   y += Alpha·Aᵀ·x (dot form): eight column dot products at a time share each load of x; the
 //     vector paths keep one partial sum per lane and add the lanes at the end.
 // x has unit stride here (Gemm copies a strided one first). The ends of the columns that do not
 // fill a vector go through scalar code or masked loads: masked stores are slow on some processors
@@ -136,7 +136,7 @@ struct TMatrixVectorKernels {
               double* y);
 };
 constexpr int AxpyRowChunk = 2048;  // rows of y per pass: 16 KiB
-constexpr int DotColumns = 4;
+constexpr int DotColumns = 8;
 
 template <int N>
 using TColumns = std::integral_constant<int, N>;
@@ -180,6 +180,28 @@ inline void AxpyInChunks(int M, int K, double Alpha, const double* A, ptrdiff_t 
       AxpyStep(Cols, Rows, Columns, b, y + r0);
     });
   }
+}
+
+// The dot form on the vector paths: DotStep(Kc, Columns, TColumns<n>, x, Scale, y) adds
+// Scale times the n dot products of length Kc to y. Long columns go in chunks of x that stay in
+// the first-level cache, each chunk's sums gathered in a scratch of M partial sums (the chunks
+// only regroup the sums); short ones go straight into y.
+constexpr int DotChunk = 2048;  // elements of x per chunk: 16 KiB
+
+template <class TDotStep>
+inline void DotInChunks(int M, int K, double Alpha, const double* A, ptrdiff_t LdA, const double* x,
+                        double* y, TDotStep&& DotStep) {
+  auto Chunk = [&](int k0, int Kc, double Scale, double* Into) {
+    InColumnSteps<DotColumns>(M, A + k0, LdA,
+                              [&](auto Cols, const double* const* Columns, int First) {
+                                DotStep(Kc, Columns, Cols, x + k0, Scale, Into + First);
+                              });
+  };
+  if (K <= DotChunk) return Chunk(0, K, Alpha, y);
+  std::vector<double> Partial(M, 0.0);
+  for (int k0 = 0; k0 < K; k0 += DotChunk)
+    Chunk(k0, std::min(DotChunk, K - k0), 1.0, Partial.data());
+  for (int i = 0; i < M; ++i) y[i] += Alpha * Partial[i];
 }
 
 // y[i] += Σ_c Columns[c][i]·b[c] for i in [From, Rows), one rounding per term (fused on the
@@ -261,26 +283,33 @@ __attribute__((target("avx2,fma"))) inline __m256d Avx2LaneSums(__m256d a0, __m2
                        _mm256_permute2f128_pd(Pairs01, Pairs23, 0x31));
 }
 
-// y[0 .. Cols) += Alpha·Sums (a multiply and an add, as on the portable path).
+// y[0 .. Cols) += Alpha·(sum of the lanes of Acc[c]) (a multiply and an add, as on the portable
+// path), four columns at a time.
 template <int Cols>
-__attribute__((target("avx2,fma"))) inline void AddScaledSums(__m256d Sums, double Alpha,
-                                                              double* y) {
-  if constexpr (Cols == 4) {
-    _mm256_storeu_pd(y,
-                     _mm256_add_pd(_mm256_loadu_pd(y), _mm256_mul_pd(_mm256_set1_pd(Alpha), Sums)));
+__attribute__((target("avx2,fma"))) inline void AddScaledLaneSums(const __m256d* Acc, double Alpha,
+                                                                  double* y) {
+  if constexpr (Cols == 1) {
+    y[0] += Alpha * _mm256_cvtsd_f64(Avx2LaneSums(Acc[0], Acc[0], Acc[0], Acc[0]));
   } else {
-    y[0] += Alpha * _mm256_cvtsd_f64(Sums);
+    static_assert(Cols % 4 == 0);
+#pragma GCC unroll 8
+    for (int c = 0; c < Cols; c += 4) {
+      const __m256d Sums = Avx2LaneSums(Acc[c], Acc[c + 1], Acc[c + 2], Acc[c + 3]);
+      _mm256_storeu_pd(
+          y + c, _mm256_add_pd(_mm256_loadu_pd(y + c), _mm256_mul_pd(_mm256_set1_pd(Alpha), Sums)));
+    }
   }
 }
 
-// The dot products of Cols columns with x: four vector partial sums per column over the
+// The dot products of Cols columns with x: one vector of partial sums per column over the
 // vector-wide part, the lanes past the end of a column loaded as zeros in both factors.
 template <int Cols>
 __attribute__((target("avx2,fma"))) void DotStepAvx2(int K, const double* const* ColumnsIn,
                                                      const double* x, double Alpha, double* y) {
   const auto Columns = LocalColumns<Cols>(ColumnsIn);
-  __m256d Acc[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(),
-                    _mm256_setzero_pd()};
+  __m256d Acc[Cols];
+#pragma GCC unroll 8
+  for (int c = 0; c < Cols; ++c) Acc[c] = _mm256_setzero_pd();
   const int Full = K & ~3;
   for (int p = 0; p < Full; p += 4) {
     const __m256d xv = _mm256_loadu_pd(x + p);
@@ -295,7 +324,7 @@ __attribute__((target("avx2,fma"))) void DotStepAvx2(int K, const double* const*
     for (int c = 0; c < Cols; ++c)
       Acc[c] = _mm256_fmadd_pd(_mm256_maskload_pd(Columns[c] + Full, Tail), xv, Acc[c]);
   }
-  AddScaledSums<Cols>(Avx2LaneSums(Acc[0], Acc[1], Acc[2], Acc[3]), Alpha, y);
+  AddScaledLaneSums<Cols>(Acc, Alpha, y);
 }
 
 // Half 0 or 1 of v (through the zero-masked extraction: the plain one and the cast to 256 bits
@@ -309,8 +338,9 @@ template <int Cols>
 __attribute__((target("avx512f"))) void DotStepAvx512(int K, const double* const* ColumnsIn,
                                                       const double* x, double Alpha, double* y) {
   const auto Columns = LocalColumns<Cols>(ColumnsIn);
-  __m512d Acc[4] = {_mm512_setzero_pd(), _mm512_setzero_pd(), _mm512_setzero_pd(),
-                    _mm512_setzero_pd()};
+  __m512d Acc[Cols];
+#pragma GCC unroll 8
+  for (int c = 0; c < Cols; ++c) Acc[c] = _mm512_setzero_pd();
   const int Full = K & ~7;
   for (int p = 0; p < Full; p += 8) {
     const __m512d xv = _mm512_loadu_pd(x + p);
@@ -325,10 +355,10 @@ __attribute__((target("avx512f"))) void DotStepAvx512(int K, const double* const
     for (int c = 0; c < Cols; ++c)
       Acc[c] = _mm512_fmadd_pd(_mm512_maskz_loadu_pd(Tail, Columns[c] + Full), xv, Acc[c]);
   }
-  __m256d Halves[4];
+  __m256d Halves[Cols];
 #pragma GCC unroll 8
-  for (int c = 0; c < 4; ++c) Halves[c] = _mm256_add_pd(HalfOf<0>(Acc[c]), HalfOf<1>(Acc[c]));
-  AddScaledSums<Cols>(Avx2LaneSums(Halves[0], Halves[1], Halves[2], Halves[3]), Alpha, y);
+  for (int c = 0; c < Cols; ++c) Halves[c] = _mm256_add_pd(HalfOf<0>(Acc[c]), HalfOf<1>(Acc[c]));
+  AddScaledLaneSums<Cols>(Halves, Alpha, y);
 }
 
 __attribute__((target("avx2,fma"))) void AxpyAvx2(int M, int K, double Alpha, const double* A,
@@ -345,15 +375,15 @@ __attribute__((target("avx512f"))) void AxpyAvx512(int M, int K, double Alpha, c
 }
 __attribute__((target("avx2,fma"))) void DotAvx2(int M, int K, double Alpha, const double* A,
                                                  ptrdiff_t LdA, const double* x, double* y) {
-  InColumnSteps<DotColumns>(M, A, LdA, [&](auto Cols, const double* const* Columns, int First) {
-    DotStepAvx2<Cols>(K, Columns, x, Alpha, y + First);
-  });
+  DotInChunks(M, K, Alpha, A, LdA, x, y,
+              [](int Kc, const double* const* Columns, auto Cols, const double* xc, double Scale,
+                 double* yc) { DotStepAvx2<Cols>(Kc, Columns, xc, Scale, yc); });
 }
 __attribute__((target("avx512f"))) void DotAvx512(int M, int K, double Alpha, const double* A,
                                                   ptrdiff_t LdA, const double* x, double* y) {
-  InColumnSteps<DotColumns>(M, A, LdA, [&](auto Cols, const double* const* Columns, int First) {
-    DotStepAvx512<Cols>(K, Columns, x, Alpha, y + First);
-  });
+  DotInChunks(M, K, Alpha, A, LdA, x, y,
+              [](int Kc, const double* const* Columns, auto Cols, const double* xc, double Scale,
+                 double* yc) { DotStepAvx512<Cols>(Kc, Columns, xc, Scale, yc); });
 }
 
 // The matrix-vector kernels in the order of KernelPaths.

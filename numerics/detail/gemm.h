@@ -26,8 +26,8 @@ void Gemm(TOp OpA, TOp OpB, int M, int N, int K, double Alpha, const double* A, 
 //   |c_ij - exact| <= gamma(K + 2)·(|Alpha|·Σ_p |op(A)_ip·op(B)_pj| + |Beta·c_ij(old)|),
 // and two paths differ by at most twice that bound. Shapes with N = 1 (matrix times vector)
 // stream A once without packing and keep the same bound: op(A) = A adds the columns of A in p
-// order as above, op(A) = Aᵀ forms each dot product in vector lanes, so there the grouping of the
-// sum depends on the path as well.
+// order as above, op(A) = Aᵀ forms each dot product in vector lanes (and, for long columns, in
+// chunks gathered in M partial sums), so there the grouping of the sum depends on the path too.
 extern TKernelPaths KernelPaths;
 
 }  // namespace zeb::gemm

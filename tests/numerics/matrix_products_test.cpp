@@ -248,8 +248,9 @@ TEST_P(ProductsTest, KernelStaysWithinItsStatedBound) {
     ExpectGemmWithinItsBound(s, Gen, [](auto Run) { return OnPortable(Run); });
 }
 
-// Matrix-vector shapes (N = 1): row and column counts around the vector widths (4 and 8), the
-// four columns taken per step and the chunk of 2048 rows the axpy form works on.
+// Matrix-vector shapes (N = 1): row and column counts around the vector widths (4 and 8) and
+// the column steps (4 and 8 columns), and lengths past the chunks of 2048 rows of y (A·x) and of
+// 2048 elements of x (Aᵀ·x).
 TEST_P(ProductsTest, MatrixVectorStaysWithinItsStatedBound) {
   const int Edges[] = {0, 1, 3, 7, 8, 9, 15, 16, 17, 31, 33, 100, 1000};
   std::mt19937_64 Gen(8);
@@ -258,8 +259,10 @@ TEST_P(ProductsTest, MatrixVectorStaysWithinItsStatedBound) {
   };
   for (int M : Edges)
     for (int K : Edges) Check(M, K);
-  Check(2049, 9);
-  Check(4099, 6);
+  for (auto [Long, Short] : {std::pair{2049, 9}, std::pair{4099, 6}}) {
+    Check(Long, Short);
+    Check(Short, Long);
+  }
 }
 
 ZEB_INSTANTIATE_FOR_EVERY_PATH(ProductsTest, gemm::KernelPaths);
