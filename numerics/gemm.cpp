@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 namespace zeb::gemm {
@@ -119,23 +121,287 @@ void ScaleC(int M, int N, double Beta, double* C, ptrdiff_t LdC) {
 }
 
 // Matrix-vector shapes (N = 1) are bound by memory traffic, not arithmetic: packing would only
-// add traffic, so they run as unit-stride loops over A directly.
-void MatrixVector(TOp OpA, int M, int K, double Alpha, const double* A, ptrdiff_t LdA,
-                  const double* x, ptrdiff_t IncX, double* y) {
-  if (OpA == TOp::NoTrans) {
-    for (ptrdiff_t p = 0; p < K; ++p) {
-      const double b = Alpha * x[p * IncX];
-      const double* Ap = A + p * LdA;
-      for (int i = 0; i < M; ++i) y[i] += Ap[i] * b;
-    }
+// add traffic, so each path streams A once, in place, several columns per step.
+//   y += Alpha·A·x (axpy form): y gains a step of scaled columns per pass over a chunk of its
+//     rows, the columns added in ascending order; the chunk of y stays in the first-level cache.
+//   y += Alpha·Aᵀ·x (dot form): eight column dot products at a time share each load of x; the
+//     vector paths keep one partial sum per lane and add the lanes at the end.
+// x has unit stride here (Gemm copies a strided one first). The ends of the columns that do not
+// fill a vector go through scalar code or masked loads: masked stores are slow on some processors
+// and stall a load of the same cells in the next step.
+struct TMatrixVectorKernels {
+  void (*Axpy)(int M, int K, double Alpha, const double* A, ptrdiff_t LdA, const double* x,
+               double* y);
+  void (*Dot)(int M, int K, double Alpha, const double* A, ptrdiff_t LdA, const double* x,
+              double* y);
+};
+constexpr int AxpyRowChunk = 2048;  // rows of y per pass: 16 KiB
+constexpr int DotColumns = 8;
+
+template <int N>
+using TColumns = std::integral_constant<int, N>;
+
+// The column pointers of a step as local values: read through the caller's array they would be
+// loaded again after every store to y, which might alias them as far as the compiler knows.
+template <int Cols>
+inline std::array<const double*, Cols> LocalColumns(const double* const* Columns) {
+  std::array<const double*, Cols> Local;
+  std::copy(Columns, Columns + Cols, Local.begin());
+  return Local;
+}
+
+// Calls Step(TColumns<n>, Columns, First) for the columns First .. First+n-1 of A, Width at a
+// time and the rest one by one, Columns pointing at each column's first element.
+template <int Width, class TStep>
+inline void InColumnSteps(int Count, const double* A, ptrdiff_t LdA, TStep&& Step) {
+  const double* Columns[Width];
+  int First = 0;
+  for (; First + Width <= Count; First += Width) {
+#pragma GCC unroll 8
+    for (int c = 0; c < Width; ++c) Columns[c] = A + (First + c) * LdA;
+    Step(TColumns<Width>{}, Columns, First);
+  }
+  for (; First < Count; ++First) {
+    Columns[0] = A + First * LdA;
+    Step(TColumns<1>{}, Columns, First);
+  }
+}
+
+// The axpy form on every path: over row chunks of y, the column steps with their scaled x.
+// AxpyStep(TColumns<n>, Rows, Columns, b, y) adds the n columns times b to y.
+template <int Width, class TAxpyStep>
+inline void AxpyInChunks(int M, int K, double Alpha, const double* A, ptrdiff_t LdA,
+                         const double* x, double* y, TAxpyStep&& AxpyStep) {
+  for (int r0 = 0; r0 < M; r0 += AxpyRowChunk) {
+    const int Rows = std::min(AxpyRowChunk, M - r0);
+    InColumnSteps<Width>(K, A + r0, LdA, [&](auto Cols, const double* const* Columns, int First) {
+      double b[Width];
+      for (int c = 0; c < Cols; ++c) b[c] = Alpha * x[First + c];
+      AxpyStep(Cols, Rows, Columns, b, y + r0);
+    });
+  }
+}
+
+// The dot form on the vector paths: DotStep(Kc, Columns, TColumns<n>, x, Scale, y) adds
+// Scale times the n dot products of length Kc to y. Long columns go in chunks of x that stay in
+// the first-level cache, each chunk's sums gathered in a scratch of M partial sums (the chunks
+// only regroup the sums); short ones go straight into y.
+constexpr int DotChunk = 2048;  // elements of x per chunk: 16 KiB
+
+template <class TDotStep>
+inline void DotInChunks(int M, int K, double Alpha, const double* A, ptrdiff_t LdA, const double* x,
+                        double* y, TDotStep&& DotStep) {
+  auto Chunk = [&](int k0, int Kc, double Scale, double* Into) {
+    InColumnSteps<DotColumns>(M, A + k0, LdA,
+                              [&](auto Cols, const double* const* Columns, int First) {
+                                DotStep(Kc, Columns, Cols, x + k0, Scale, Into + First);
+                              });
+  };
+  if (K <= DotChunk) return Chunk(0, K, Alpha, y);
+  std::vector<double> Partial(M, 0.0);
+  for (int k0 = 0; k0 < K; k0 += DotChunk)
+    Chunk(k0, std::min(DotChunk, K - k0), 1.0, Partial.data());
+  for (int i = 0; i < M; ++i) y[i] += Alpha * Partial[i];
+}
+
+// y[i] += Σ_c Columns[c][i]·b[c] for i in [From, Rows), one rounding per term (fused on the
+// vector paths, so that the scalar ends round like the vector bodies).
+template <int Cols, bool Fused>
+inline void AxpyRowsScalar(int From, int Rows, const double* const* ColumnsIn, const double* b,
+                           double* y) {
+  const auto Columns = LocalColumns<Cols>(ColumnsIn);
+  for (int i = From; i < Rows; ++i) {
+    double v = y[i];
+#pragma GCC unroll 8
+    for (int c = 0; c < Cols; ++c)
+      v = Fused ? std::fma(Columns[c][i], b[c], v) : v + Columns[c][i] * b[c];
+    y[i] = v;
+  }
+}
+
+void AxpyPortable(int M, int K, double Alpha, const double* A, ptrdiff_t LdA, const double* x,
+                  double* y) {
+  AxpyInChunks<4>(M, K, Alpha, A, LdA, x, y,
+                  [](auto Cols, int Rows, const double* const* Columns, const double* b,
+                     double* yc) { AxpyRowsScalar<Cols, false>(0, Rows, Columns, b, yc); });
+}
+
+void DotPortable(int M, int K, double Alpha, const double* A, ptrdiff_t LdA, const double* x,
+                 double* y) {
+  for (ptrdiff_t i = 0; i < M; ++i) {
+    const double* Ai = A + i * LdA;
+    double Sum = 0.0;
+    for (ptrdiff_t p = 0; p < K; ++p) Sum += Ai[p] * x[p];
+    y[i] += Alpha * Sum;
+  }
+}
+
+// Mask of the first Count (< 4) lanes, for the loads at the end of a column.
+__attribute__((target("avx2,fma"))) inline __m256i Avx2TailMask(int Count) {
+  return _mm256_cmpgt_epi64(_mm256_set1_epi64x(Count), _mm256_setr_epi64x(0, 1, 2, 3));
+}
+
+template <int Cols>
+__attribute__((target("avx2,fma"))) void AxpyStepAvx2(int Rows, const double* const* ColumnsIn,
+                                                      const double* b, double* y) {
+  const auto Columns = LocalColumns<Cols>(ColumnsIn);
+  __m256d bv[Cols];
+#pragma GCC unroll 8
+  for (int c = 0; c < Cols; ++c) bv[c] = _mm256_set1_pd(b[c]);
+  const int Full = Rows & ~3;
+  for (int i = 0; i < Full; i += 4) {
+    __m256d v = _mm256_loadu_pd(y + i);
+#pragma GCC unroll 8
+    for (int c = 0; c < Cols; ++c) v = _mm256_fmadd_pd(_mm256_loadu_pd(Columns[c] + i), bv[c], v);
+    _mm256_storeu_pd(y + i, v);
+  }
+  AxpyRowsScalar<Cols, true>(Full, Rows, Columns.data(), b, y);
+}
+
+template <int Cols>
+__attribute__((target("avx512f"))) void AxpyStepAvx512(int Rows, const double* const* ColumnsIn,
+                                                       const double* b, double* y) {
+  const auto Columns = LocalColumns<Cols>(ColumnsIn);
+  __m512d bv[Cols];
+#pragma GCC unroll 8
+  for (int c = 0; c < Cols; ++c) bv[c] = _mm512_set1_pd(b[c]);
+  const int Full = Rows & ~7;
+  for (int i = 0; i < Full; i += 8) {
+    __m512d v = _mm512_loadu_pd(y + i);
+#pragma GCC unroll 8
+    for (int c = 0; c < Cols; ++c) v = _mm512_fmadd_pd(_mm512_loadu_pd(Columns[c] + i), bv[c], v);
+    _mm512_storeu_pd(y + i, v);
+  }
+  AxpyRowsScalar<Cols, true>(Full, Rows, Columns.data(), b, y);
+}
+
+// The four sums of the lanes of a0 .. a3.
+__attribute__((target("avx2,fma"))) inline __m256d Avx2LaneSums(__m256d a0, __m256d a1, __m256d a2,
+                                                                __m256d a3) {
+  const __m256d Pairs01 = _mm256_hadd_pd(a0, a1), Pairs23 = _mm256_hadd_pd(a2, a3);
+  return _mm256_add_pd(_mm256_permute2f128_pd(Pairs01, Pairs23, 0x20),
+                       _mm256_permute2f128_pd(Pairs01, Pairs23, 0x31));
+}
+
+// y[0 .. Cols) += Alpha·(sum of the lanes of Acc[c]) (a multiply and an add, as on the portable
+// path), four columns at a time.
+template <int Cols>
+__attribute__((target("avx2,fma"))) inline void AddScaledLaneSums(const __m256d* Acc, double Alpha,
+                                                                  double* y) {
+  if constexpr (Cols == 1) {
+    y[0] += Alpha * _mm256_cvtsd_f64(Avx2LaneSums(Acc[0], Acc[0], Acc[0], Acc[0]));
   } else {
-    for (ptrdiff_t i = 0; i < M; ++i) {
-      const double* Ai = A + i * LdA;
-      double Sum = 0.0;
-      for (ptrdiff_t p = 0; p < K; ++p) Sum += Ai[p] * x[p * IncX];
-      y[i] += Alpha * Sum;
+    static_assert(Cols % 4 == 0);
+#pragma GCC unroll 8
+    for (int c = 0; c < Cols; c += 4) {
+      const __m256d Sums = Avx2LaneSums(Acc[c], Acc[c + 1], Acc[c + 2], Acc[c + 3]);
+      _mm256_storeu_pd(
+          y + c, _mm256_add_pd(_mm256_loadu_pd(y + c), _mm256_mul_pd(_mm256_set1_pd(Alpha), Sums)));
     }
   }
+}
+
+// The dot products of Cols columns with x: one vector of partial sums per column over the
+// vector-wide part, the lanes past the end of a column loaded as zeros in both factors.
+template <int Cols>
+__attribute__((target("avx2,fma"))) void DotStepAvx2(int K, const double* const* ColumnsIn,
+                                                     const double* x, double Alpha, double* y) {
+  const auto Columns = LocalColumns<Cols>(ColumnsIn);
+  __m256d Acc[Cols];
+#pragma GCC unroll 8
+  for (int c = 0; c < Cols; ++c) Acc[c] = _mm256_setzero_pd();
+  const int Full = K & ~3;
+  for (int p = 0; p < Full; p += 4) {
+    const __m256d xv = _mm256_loadu_pd(x + p);
+#pragma GCC unroll 8
+    for (int c = 0; c < Cols; ++c)
+      Acc[c] = _mm256_fmadd_pd(_mm256_loadu_pd(Columns[c] + p), xv, Acc[c]);
+  }
+  if (Full < K) {
+    const __m256i Tail = Avx2TailMask(K - Full);
+    const __m256d xv = _mm256_maskload_pd(x + Full, Tail);
+#pragma GCC unroll 8
+    for (int c = 0; c < Cols; ++c)
+      Acc[c] = _mm256_fmadd_pd(_mm256_maskload_pd(Columns[c] + Full, Tail), xv, Acc[c]);
+  }
+  AddScaledLaneSums<Cols>(Acc, Alpha, y);
+}
+
+// Half 0 or 1 of v (through the zero-masked extraction: the plain one and the cast to 256 bits
+// draw a false uninitialised-use warning from the compiler's own header).
+template <int Index>
+__attribute__((target("avx512f"))) inline __m256d HalfOf(__m512d v) {
+  return _mm512_maskz_extractf64x4_pd(0xFF, v, Index);
+}
+
+template <int Cols>
+__attribute__((target("avx512f"))) void DotStepAvx512(int K, const double* const* ColumnsIn,
+                                                      const double* x, double Alpha, double* y) {
+  const auto Columns = LocalColumns<Cols>(ColumnsIn);
+  __m512d Acc[Cols];
+#pragma GCC unroll 8
+  for (int c = 0; c < Cols; ++c) Acc[c] = _mm512_setzero_pd();
+  const int Full = K & ~7;
+  for (int p = 0; p < Full; p += 8) {
+    const __m512d xv = _mm512_loadu_pd(x + p);
+#pragma GCC unroll 8
+    for (int c = 0; c < Cols; ++c)
+      Acc[c] = _mm512_fmadd_pd(_mm512_loadu_pd(Columns[c] + p), xv, Acc[c]);
+  }
+  if (Full < K) {
+    const __mmask8 Tail = static_cast<__mmask8>((1u << (K - Full)) - 1);
+    const __m512d xv = _mm512_maskz_loadu_pd(Tail, x + Full);
+#pragma GCC unroll 8
+    for (int c = 0; c < Cols; ++c)
+      Acc[c] = _mm512_fmadd_pd(_mm512_maskz_loadu_pd(Tail, Columns[c] + Full), xv, Acc[c]);
+  }
+  __m256d Halves[Cols];
+#pragma GCC unroll 8
+  for (int c = 0; c < Cols; ++c) Halves[c] = _mm256_add_pd(HalfOf<0>(Acc[c]), HalfOf<1>(Acc[c]));
+  AddScaledLaneSums<Cols>(Halves, Alpha, y);
+}
+
+__attribute__((target("avx2,fma"))) void AxpyAvx2(int M, int K, double Alpha, const double* A,
+                                                  ptrdiff_t LdA, const double* x, double* y) {
+  AxpyInChunks<8>(M, K, Alpha, A, LdA, x, y,
+                  [](auto Cols, int Rows, const double* const* Columns, const double* b,
+                     double* yc) { AxpyStepAvx2<Cols>(Rows, Columns, b, yc); });
+}
+__attribute__((target("avx512f"))) void AxpyAvx512(int M, int K, double Alpha, const double* A,
+                                                   ptrdiff_t LdA, const double* x, double* y) {
+  AxpyInChunks<8>(M, K, Alpha, A, LdA, x, y,
+                  [](auto Cols, int Rows, const double* const* Columns, const double* b,
+                     double* yc) { AxpyStepAvx512<Cols>(Rows, Columns, b, yc); });
+}
+__attribute__((target("avx2,fma"))) void DotAvx2(int M, int K, double Alpha, const double* A,
+                                                 ptrdiff_t LdA, const double* x, double* y) {
+  DotInChunks(M, K, Alpha, A, LdA, x, y,
+              [](int Kc, const double* const* Columns, auto Cols, const double* xc, double Scale,
+                 double* yc) { DotStepAvx2<Cols>(Kc, Columns, xc, Scale, yc); });
+}
+__attribute__((target("avx512f"))) void DotAvx512(int M, int K, double Alpha, const double* A,
+                                                  ptrdiff_t LdA, const double* x, double* y) {
+  DotInChunks(M, K, Alpha, A, LdA, x, y,
+              [](int Kc, const double* const* Columns, auto Cols, const double* xc, double Scale,
+                 double* yc) { DotStepAvx512<Cols>(Kc, Columns, xc, Scale, yc); });
+}
+
+// The matrix-vector kernels in the order of KernelPaths.
+constexpr std::array<TMatrixVectorKernels, 3> kMatrixVectorKernels = {
+    TMatrixVectorKernels{AxpyAvx512, DotAvx512}, TMatrixVectorKernels{AxpyAvx2, DotAvx2},
+    TMatrixVectorKernels{AxpyPortable, DotPortable}};
+
+// y += Alpha·op(A)·x on the current path; a strided x is gathered first.
+void MatrixVector(TOp OpA, int M, int K, double Alpha, const double* A, ptrdiff_t LdA,
+                  const double* x, ptrdiff_t IncX, double* y) {
+  std::vector<double> Gathered;
+  if (IncX != 1) {
+    Gathered.resize(K);
+    for (ptrdiff_t p = 0; p < K; ++p) Gathered[p] = x[p * IncX];
+    x = Gathered.data();
+  }
+  const TMatrixVectorKernels& Kernels = KernelPaths.Select(kMatrixVectorKernels);
+  (OpA == TOp::NoTrans ? Kernels.Axpy : Kernels.Dot)(M, K, Alpha, A, LdA, x, y);
 }
 
 // Packs Count lines of an operand for the micro-kernel. A line is a row of op(A) or a column of

@@ -354,7 +354,8 @@ class TMatrix : public TComponent {
   // each product is rounded before it is added, so the last bits of a cell can differ between
   // machines. On every machine a cell c lies within gamma(K + 2)·Σ_k |a_k·b_k| of the exact sum,
   // with gamma(n) = n·u/(1 - n·u) and u = 2^-53, so two machines agree to within twice that. The
-  // matrix-vector products give the same bits on every machine. The result must be another
+  // matrix-vector products keep that bound with K the length of VecB; thisᵀ · VecB is summed in
+  // vector lanes whose grouping also depends on the kernel. The result must be another
   // object than the operands (EZEBMatrixError otherwise); it is resized and each of its cells
   // fires its OnChange (when a handler is assigned), this matrix fires OnChange once at the end.
   // False, with nothing changed, for a nil argument or sizes that do not fit.

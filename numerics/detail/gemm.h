@@ -24,8 +24,10 @@ void Gemm(TOp OpA, TOp OpB, int M, int N, int K, double Alpha, const double* A, 
 // rounded at most K + 2 times on its way into the result, so with gamma(n) = n·u/(1 - n·u) and
 // u = 2^-53, on every path
 //   |c_ij - exact| <= gamma(K + 2)·(|Alpha|·Σ_p |op(A)_ip·op(B)_pj| + |Beta·c_ij(old)|),
-// and two paths differ by at most twice that bound. Shapes with N = 1 run one loop over A that
-// is the same on every path.
+// and two paths differ by at most twice that bound. Shapes with N = 1 (matrix times vector)
+// stream A once without packing and keep the same bound: op(A) = A adds the columns of A in p
+// order as above, op(A) = Aᵀ forms each dot product in vector lanes (and, for long columns, in
+// chunks gathered in M partial sums), so there the grouping of the sum depends on the path too.
 extern TKernelPaths KernelPaths;
 
 }  // namespace zeb::gemm

@@ -114,18 +114,37 @@ TEST_P(ProductsTest, VectorProductsMatchNumpy) {
   EXPECT_FALSE(a->Multiply(v.get(), nullptr));
   EXPECT_EQ(Res.NrOfElem(), 4);
   EXPECT_EQ(Res.Elem(2), -7.5);
-  // Matrix-vector products take one loop that is the same on every path: the same bits.
-  auto big = RandomMatrix(300, 41, 8);
-  auto x = VectorOf(std::vector<double>(300, 0.1));
-  auto y = VectorOf(std::vector<double>(41, -0.3));
-  auto Products = [&] {
-    big->Multiply(x.get(), &Res);
-    std::vector<double> Both(Res.Elements().begin(), Res.Elements().end());
-    big->TransposeAndMultiply(y.get(), &Res);
-    Both.insert(Both.end(), Res.Elements().begin(), Res.Elements().end());
-    return Both;
-  };
-  EXPECT_EQ(Products(), OnPortable(Products));
+}
+
+// The vector products against a long double loop, within the stated bound, also when the result
+// is the operand vector itself (the product is formed before the operand is overwritten).
+TEST_P(ProductsTest, VectorProductsMayOverwriteTheirOperand) {
+  std::mt19937_64 Gen(11);
+  std::uniform_real_distribution<double> Uniform(-1.0, 1.0);
+  for (int n : {1, 9, 33}) {
+    auto a = RandomMatrix(n, n, 12);
+    for (bool Trans : {false, true}) {
+      SCOPED_TRACE(testing::Message() << n << (Trans ? " transposed" : ""));
+      std::vector<double> x(n);
+      for (double& v : x) v = Uniform(Gen);
+      auto v = VectorOf(x);
+      ASSERT_TRUE(Trans ? a->TransposeAndMultiply(v.get(), v.get())
+                        : a->Multiply(v.get(), v.get()));
+      ASSERT_EQ(v->NrOfElem(), n);
+      for (int i = 1; i <= n; ++i) {
+        long double Sum = 0, Magnitude = 0;
+        for (int k = 1; k <= n; ++k) {
+          const long double Term =
+              static_cast<long double>(Trans ? a->GetVal(i, k) : a->GetVal(k, i)) * x[k - 1];
+          Sum += Term;
+          Magnitude += std::abs(Term);
+        }
+        EXPECT_NEAR(v->Elem(i), static_cast<double>(Sum),
+                    (Gamma(n + 2) + Gamma(n + 2, uLong)) * static_cast<double>(Magnitude))
+            << "element " << i;
+      }
+    }
+  }
 }
 
 // Odd sizes that cross the blocking of the kernel in every dimension, against the triple loop.
@@ -151,75 +170,99 @@ TEST_P(ProductsTest, RandomOddSizesMatchTripleLoop) {
   }
 }
 
-// Gemm against a long double triple loop, on shapes that end inside and on every tile, panel
-// and block edge of the paths (tiles 8 x 6 and 24 x 8, KC = 256, MC = 192, NC = 2040), for all
-// four orientations, with Alpha and Beta, on sub-matrices that start off alignment and have
-// leading dimensions beyond their row counts. Each element stays within the bound the kernel
-// states, and within twice that bound of the portable path. Beta = 0 ignores whatever C held,
-// NaN included, and cells outside the M x N block stay untouched.
+struct TShape {
+  int M, N, K;
+};
+
+// Gemm on one shape against a long double triple loop, for all four orientations, with Alpha
+// and Beta, on sub-matrices that start off alignment and have leading dimensions beyond their row
+// counts. Each element stays within the bound the kernel states, and within twice that bound of
+// the portable path. Beta = 0 ignores whatever C held, NaN included, and cells outside the M x N
+// block stay untouched. Run is evaluated on the portable path by OnPortable.
+template <class TOnPortable>
+void ExpectGemmWithinItsBound(TShape s, std::mt19937_64& Gen, TOnPortable&& OnPortable) {
+  std::uniform_real_distribution<double> Uniform(-1.0, 1.0);
+  for (gemm::TOp OpA : {gemm::TOp::NoTrans, gemm::TOp::Trans})
+    for (gemm::TOp OpB : {gemm::TOp::NoTrans, gemm::TOp::Trans})
+      for (auto [Alpha, Beta] : {std::pair{1.0, 0.0}, std::pair{-0.75, 0.5}}) {
+        SCOPED_TRACE(testing::Message() << s.M << " x " << s.N << " x " << s.K << " ops "
+                                        << int(OpA) << int(OpB) << " beta " << Beta);
+        // Stored shapes of A and B with 3 spare rows; the operands start one cell in.
+        const bool PlainA = OpA == gemm::TOp::NoTrans, PlainB = OpB == gemm::TOp::NoTrans;
+        const int RowsA = (PlainA ? s.M : s.K) + 3, ColsA = PlainA ? s.K : s.M;
+        const int RowsB = (PlainB ? s.K : s.N) + 3, ColsB = PlainB ? s.N : s.K;
+        const int LdC = s.M + 2;
+        std::vector<double> a(RowsA * (ColsA + 1)), b(RowsB * (ColsB + 1)), c0(LdC * (s.N + 1));
+        for (auto* v : {&a, &b, &c0})
+          for (double& x : *v) x = Uniform(Gen);
+        auto ElemA = [&](int i, int p) {
+          return PlainA ? a[1 + i + p * RowsA] : a[1 + p + i * RowsA];
+        };
+        auto ElemB = [&](int p, int j) {
+          return PlainB ? b[1 + p + j * RowsB] : b[1 + j + p * RowsB];
+        };
+        std::vector<double> c = c0;
+        if (Beta == 0.0 && s.M > 0)
+          for (int j = 0; j < s.N; ++j) c[1 + j * LdC] = std::nan("");
+        auto Run = [&] {
+          std::vector<double> Out = c;
+          gemm::Gemm(OpA, OpB, s.M, s.N, s.K, Alpha, a.data() + 1, RowsA, b.data() + 1, RowsB, Beta,
+                     Out.data() + 1, LdC);
+          return Out;
+        };
+        const std::vector<double> Here = Run(), Portable = OnPortable(Run);
+        for (int j = 0; j <= s.N; ++j)
+          for (int i = 0; i < LdC; ++i) {
+            const size_t Cell = i + j * LdC;
+            if (i == 0 || i > s.M || j == s.N) {
+              ASSERT_EQ(Here[Cell], c[Cell]) << "outside cell " << i << ", " << j;
+              continue;
+            }
+            long double Sum = 0, Magnitude = 0;
+            for (int p = 0; p < s.K; ++p) {
+              const long double Term = static_cast<long double>(ElemA(i - 1, p)) * ElemB(p, j);
+              Sum += Term;
+              Magnitude += std::abs(Term);
+            }
+            const double Old = Beta * c0[Cell];
+            const double Exact = static_cast<double>(Alpha * Sum + Old);
+            const double Scale = static_cast<double>(std::abs(Alpha) * Magnitude) + std::abs(Old);
+            const double Bound = (Gamma(s.K + 2) + Gamma(s.K + 2, uLong)) * Scale;
+            ASSERT_LE(std::abs(Here[Cell] - Exact), Bound + u * std::abs(Exact))
+                << "cell " << i << ", " << j;
+            ASSERT_LE(std::abs(Here[Cell] - Portable[Cell]), 2 * Gamma(s.K + 2) * Scale)
+                << "cell " << i << ", " << j;
+          }
+      }
+}
+
+// Shapes that end inside and on every tile, panel and block edge of the paths (tiles 8 x 6 and
+// 24 x 8, KC = 256, MC = 192, NC = 2040).
 TEST_P(ProductsTest, KernelStaysWithinItsStatedBound) {
-  struct TShape {
-    int M, N, K;
-  };
   const TShape Shapes[] = {{1, 2, 1},     {8, 6, 16},    {9, 7, 15},    {24, 8, 63},   {25, 9, 64},
                            {23, 5, 65},   {15, 16, 255}, {16, 15, 256}, {17, 13, 257}, {193, 14, 3},
                            {191, 7, 513}, {3, 2041, 4},  {5, 3, 4099},  {37, 1, 65},   {7, 4, 0},
                            {0, 3, 5},     {4, 0, 5}};
   std::mt19937_64 Gen(7);
-  std::uniform_real_distribution<double> Uniform(-1.0, 1.0);
   for (TShape s : Shapes)
-    for (gemm::TOp OpA : {gemm::TOp::NoTrans, gemm::TOp::Trans})
-      for (gemm::TOp OpB : {gemm::TOp::NoTrans, gemm::TOp::Trans})
-        for (auto [Alpha, Beta] : {std::pair{1.0, 0.0}, std::pair{-0.75, 0.5}}) {
-          SCOPED_TRACE(testing::Message() << s.M << " x " << s.N << " x " << s.K << " ops "
-                                          << int(OpA) << int(OpB) << " beta " << Beta);
-          // Stored shapes of A and B with 3 spare rows; the operands start one cell in.
-          const bool PlainA = OpA == gemm::TOp::NoTrans, PlainB = OpB == gemm::TOp::NoTrans;
-          const int RowsA = (PlainA ? s.M : s.K) + 3, ColsA = PlainA ? s.K : s.M;
-          const int RowsB = (PlainB ? s.K : s.N) + 3, ColsB = PlainB ? s.N : s.K;
-          const int LdC = s.M + 2;
-          std::vector<double> a(RowsA * (ColsA + 1)), b(RowsB * (ColsB + 1)), c0(LdC * (s.N + 1));
-          for (auto* v : {&a, &b, &c0})
-            for (double& x : *v) x = Uniform(Gen);
-          auto ElemA = [&](int i, int p) {
-            return PlainA ? a[1 + i + p * RowsA] : a[1 + p + i * RowsA];
-          };
-          auto ElemB = [&](int p, int j) {
-            return PlainB ? b[1 + p + j * RowsB] : b[1 + j + p * RowsB];
-          };
-          std::vector<double> c = c0;
-          if (Beta == 0.0 && s.M > 0)
-            for (int j = 0; j < s.N; ++j) c[1 + j * LdC] = std::nan("");
-          auto Run = [&] {
-            std::vector<double> Out = c;
-            gemm::Gemm(OpA, OpB, s.M, s.N, s.K, Alpha, a.data() + 1, RowsA, b.data() + 1, RowsB,
-                       Beta, Out.data() + 1, LdC);
-            return Out;
-          };
-          const std::vector<double> Here = Run(), Portable = OnPortable(Run);
-          for (int j = 0; j <= s.N; ++j)
-            for (int i = 0; i < LdC; ++i) {
-              const size_t Cell = i + j * LdC;
-              if (i == 0 || i > s.M || j == s.N) {
-                ASSERT_EQ(Here[Cell], c[Cell]) << "outside cell " << i << ", " << j;
-                continue;
-              }
-              long double Sum = 0, Magnitude = 0;
-              for (int p = 0; p < s.K; ++p) {
-                const long double Term = static_cast<long double>(ElemA(i - 1, p)) * ElemB(p, j);
-                Sum += Term;
-                Magnitude += std::abs(Term);
-              }
-              const double Old = Beta * c0[Cell];
-              const double Exact = static_cast<double>(Alpha * Sum + Old);
-              const double Scale = static_cast<double>(std::abs(Alpha) * Magnitude) + std::abs(Old);
-              const double Bound = (Gamma(s.K + 2) + Gamma(s.K + 2, uLong)) * Scale;
-              ASSERT_LE(std::abs(Here[Cell] - Exact), Bound + u * std::abs(Exact))
-                  << "cell " << i << ", " << j;
-              ASSERT_LE(std::abs(Here[Cell] - Portable[Cell]), 2 * Gamma(s.K + 2) * Scale)
-                  << "cell " << i << ", " << j;
-            }
-        }
+    ExpectGemmWithinItsBound(s, Gen, [](auto Run) { return OnPortable(Run); });
+}
+
+// Matrix-vector shapes (N = 1): row and column counts around the vector widths (4 and 8) and
+// the column steps (4 and 8 columns), and lengths past the chunks of 2048 rows of y (A·x) and of
+// 2048 elements of x (Aᵀ·x).
+TEST_P(ProductsTest, MatrixVectorStaysWithinItsStatedBound) {
+  const int Edges[] = {0, 1, 3, 7, 8, 9, 15, 16, 17, 31, 33, 100, 1000};
+  std::mt19937_64 Gen(8);
+  auto Check = [&](int M, int K) {
+    ExpectGemmWithinItsBound({M, 1, K}, Gen, [](auto Run) { return OnPortable(Run); });
+  };
+  for (int M : Edges)
+    for (int K : Edges) Check(M, K);
+  for (auto [Long, Short] : {std::pair{2049, 9}, std::pair{4099, 6}}) {
+    Check(Long, Short);
+    Check(Short, Long);
+  }
 }
 
 ZEB_INSTANTIATE_FOR_EVERY_PATH(ProductsTest, gemm::KernelPaths);
