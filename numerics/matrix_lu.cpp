@@ -381,14 +381,11 @@ bool TMatrix::CholeskyDecomp(TMatrix* MatL) const {
   if (MatL == nullptr) return false;
   RefuseAliasedResult(nullptr, MatL);
   if (n != NrOfRows() || n == 0) return false;
-  std::vector<double> L = AllocateCells(CellCount());
-  const double* a = Data();
-  for (int c = 0; c < n; ++c) {
-    const size_t diagonal = static_cast<size_t>(c) * n + c;
-    std::copy(a + diagonal, a + static_cast<size_t>(c + 1) * n, L.begin() + diagonal);
-  }
+  // A copy of the whole matrix, written once: the factorisation reads only its lower triangle.
+  std::vector<double> L =
+      OnHeap([this] { return std::vector<double>(Data(), Data() + CellCount()); });
   if (!cholesky::FactorLower(L.data(), n, n)) return false;
-  // The trailing updates also wrote the upper halves of the diagonal blocks.
+  // Above the diagonal: the input's cells, and scratch of the updates in the diagonal blocks.
   for (int c = 1; c < n; ++c) {
     const auto column = L.begin() + static_cast<ptrdiff_t>(c) * n;
     std::fill(column, column + c, 0.0);
