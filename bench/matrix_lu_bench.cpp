@@ -11,6 +11,7 @@
 #include <lapacke.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "bench/bench_util.h"
@@ -99,24 +100,32 @@ const std::vector<double>& PositiveDefiniteCells() {
   return cells;
 }
 
+// Each iteration starts with no factor held (the previous one is released untimed), so both
+// sides allocate their n x n buffer alike.
 template <int N>
 void CholeskyOurs(benchmark::State& state) {
   zeb::TMatrix matrix(nullptr);
   matrix.Resize(N, N);
   std::copy(PositiveDefiniteCells<N>().begin(), PositiveDefiniteCells<N>().end(), matrix.Data());
-  zeb::TMatrix factor(nullptr);
-  for (auto _ : state)
-    if (!matrix.CholeskyDecomp(&factor)) state.SkipWithError("not positive definite");
+  std::unique_ptr<zeb::TMatrix> factor;
+  zebbench::TimeAfterPreparing(
+      state, [&] { factor = std::make_unique<zeb::TMatrix>(nullptr); },
+      [&] {
+        if (!matrix.CholeskyDecomp(factor.get())) state.SkipWithError("not positive definite");
+      });
 }
 
 template <int N>
 void CholeskyReference(benchmark::State& state) {
-  for (auto _ : state) {
-    std::vector<double> factor = PositiveDefiniteCells<N>();
-    if (LAPACKE_dpotrf(LAPACK_COL_MAJOR, 'L', N, factor.data(), N) != 0)
-      state.SkipWithError("not positive definite");
-    benchmark::DoNotOptimize(factor.data());
-  }
+  std::vector<double> factor;
+  zebbench::TimeAfterPreparing(
+      state, [&] { factor = std::vector<double>(); },
+      [&] {
+        factor = PositiveDefiniteCells<N>();
+        if (LAPACKE_dpotrf(LAPACK_COL_MAJOR, 'L', N, factor.data(), N) != 0)
+          state.SkipWithError("not positive definite");
+        benchmark::DoNotOptimize(factor.data());
+      });
 }
 
 }  // namespace
