@@ -242,6 +242,8 @@ using lu::kLeafTriangle;
 // Diagonal blocks of the symmetric update at most this wide are computed whole by one product
 // (their upper halves too, which the factorisation never reads); wider ones are split.
 constexpr int kLeafSquare = 96;
+// Rows of a leaf of the triangular solve handled together (16 columns of 256 rows: 32 KiB).
+constexpr int kLeafRows = 256;
 
 // Factors the kb x kb diagonal block D in place, left-looking column by column, reading and
 // writing only its lower triangle; false at the first pivot that is not > 0 (NaN included).
@@ -272,16 +274,21 @@ void SolveLowerTransposedFromRight(int m, int kb, const double* L, int ldl, doub
     SolveLowerTransposedFromRight(m, kb - left, L + At(left, left, ldl), ldl, right, ldb);
     return;
   }
-  for (int c = 0; c < kb; ++c) {
-    double* x = B + At(0, c, ldb);
-    for (int k = 0; k < c; ++k) {
-      const double lck = L[At(c, k, ldl)];
-      if (lck == 0.0) continue;
-      const double* xk = B + At(0, k, ldb);
-      for (int i = 0; i < m; ++i) x[i] -= xk[i] * lck;
+  // By chunks of rows, so that the leaf's columns of a chunk stay in the first-level cache while
+  // each of them is read once per later column.
+  for (int first = 0; first < m; first += kLeafRows) {
+    const int rows = std::min(kLeafRows, m - first);
+    for (int c = 0; c < kb; ++c) {
+      double* x = B + At(first, c, ldb);
+      for (int k = 0; k < c; ++k) {
+        const double lck = L[At(c, k, ldl)];
+        if (lck == 0.0) continue;
+        const double* xk = B + At(first, k, ldb);
+        for (int i = 0; i < rows; ++i) x[i] -= xk[i] * lck;
+      }
+      const double pivot = L[At(c, c, ldl)];
+      for (int i = 0; i < rows; ++i) x[i] /= pivot;
     }
-    const double pivot = L[At(c, c, ldl)];
-    for (int i = 0; i < m; ++i) x[i] /= pivot;
   }
 }
 
