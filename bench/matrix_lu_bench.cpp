@@ -2,10 +2,16 @@
 // 1000 x 1000 matrix in one run, both on one thread: Invert against dgetrf + dgetri,
 // Determinant against dgetrf and the product of the pivots. Every iteration starts from a fresh
 // copy of the matrix; making the copy is not timed.
+//
+// TMatrix.CholeskyDecomp against dpotrf on symmetric positive definite matrices of 1000 and 2000
+// rows. CholeskyDecomp leaves its input alone and writes its factor into a newly allocated
+// matrix, so the reference side also copies the input into a newly allocated buffer before its
+// in-place dpotrf, inside the timing: both sides allocate, fill and factor one n x n buffer.
 #include <benchmark/benchmark.h>
 #include <lapacke.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "bench/bench_util.h"
@@ -78,6 +84,50 @@ void DeterminantReference(benchmark::State& state) {
   });
 }
 
+// A symmetric matrix with the random cells below the diagonal mirrored above it and a diagonal
+// of N: strictly diagonally dominant, so positive definite.
+template <int N>
+const std::vector<double>& PositiveDefiniteCells() {
+  static const std::vector<double> cells = [] {
+    std::vector<double> a = zebbench::SquareMatrixCells<N>();
+    for (int c = 0; c < N; ++c) {
+      a[static_cast<size_t>(c) * N + c] = N;
+      for (int r = c + 1; r < N; ++r)
+        a[static_cast<size_t>(r) * N + c] = a[static_cast<size_t>(c) * N + r];
+    }
+    return a;
+  }();
+  return cells;
+}
+
+// Each iteration starts with no factor held (the previous one is released untimed), so both
+// sides allocate their n x n buffer alike.
+template <int N>
+void CholeskyOurs(benchmark::State& state) {
+  zeb::TMatrix matrix(nullptr);
+  matrix.Resize(N, N);
+  std::copy(PositiveDefiniteCells<N>().begin(), PositiveDefiniteCells<N>().end(), matrix.Data());
+  std::unique_ptr<zeb::TMatrix> factor;
+  zebbench::TimeAfterPreparing(
+      state, [&] { factor = std::make_unique<zeb::TMatrix>(nullptr); },
+      [&] {
+        if (!matrix.CholeskyDecomp(factor.get())) state.SkipWithError("not positive definite");
+      });
+}
+
+template <int N>
+void CholeskyReference(benchmark::State& state) {
+  std::vector<double> factor;
+  zebbench::TimeAfterPreparing(
+      state, [&] { factor = std::vector<double>(); },
+      [&] {
+        factor = PositiveDefiniteCells<N>();
+        if (LAPACKE_dpotrf(LAPACK_COL_MAJOR, 'L', N, factor.data(), N) != 0)
+          state.SkipWithError("not positive definite");
+        benchmark::DoNotOptimize(factor.data());
+      });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,5 +135,7 @@ int main(int argc, char** argv) {
   openblas_set_num_threads(1);  // our routines run on one thread
   zebbench::RegisterPair("Invert 1000x1000", InvertOurs, InvertReference);
   zebbench::RegisterPair("Determinant 1000x1000", DeterminantOurs, DeterminantReference);
-  return zebbench::RunPairs(argc, argv, "LAPACK (OpenBLAS, dgetrf, dgetri)", 5);
+  zebbench::RegisterPair("Cholesky 1000x1000", CholeskyOurs<1000>, CholeskyReference<1000>);
+  zebbench::RegisterPair("Cholesky 2000x2000", CholeskyOurs<2000>, CholeskyReference<2000>);
+  return zebbench::RunPairs(argc, argv, "LAPACK (OpenBLAS, dgetrf, dgetri, dpotrf)", 5);
 }

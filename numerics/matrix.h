@@ -339,6 +339,9 @@ class TMatrix : public TComponent {
   // MatL is written (n x n, zero above the diagonal, OnChange once). False, MatL unchanged, for
   // a matrix that is not square, empty or not positive definite (a pivot that is not > 0) or a
   // nil MatL; EZEBMatrixError when MatL is this matrix. This matrix is never changed.
+  // Beyond 64 columns the factor is updated by matrix products, so its last bits depend on
+  // the processor; on every processor |A - L·Lᵀ| <= gamma(n + 3)·|L|·|Lᵀ| cell by cell (gamma as
+  // for the products below).
   bool CholeskyDecomp(TMatrix* MatL) const;
   // Sweeps over the indices i: with r and c the sums of |off-diagonal cells| of row i and column
   // i, row i is divided and column i multiplied by f = sqrt(r / c). An index whose row or column

@@ -233,6 +233,101 @@ double Determinant(const TFactors& F) {
 
 }  // namespace lu
 
+namespace cholesky {
+
+namespace {
+
+using lu::At;
+using lu::kLeafTriangle;
+// Diagonal blocks of the symmetric update at most this wide are computed whole by one product
+// (their upper halves too, which the factorisation never reads); wider ones are split.
+constexpr int kLeafSquare = 96;
+// Rows of a leaf of the triangular solve handled together (16 columns of 256 rows: 32 KiB).
+constexpr int kLeafRows = 256;
+
+// Factors the kb x kb diagonal block D in place, left-looking column by column, reading and
+// writing only its lower triangle; false at the first pivot that is not > 0 (NaN included).
+bool FactorDiagonalBlock(double* D, int kb, int ld) {
+  for (int j = 0; j < kb; ++j) {
+    double* cj = D + At(0, j, ld);
+    for (int k = 0; k < j; ++k) {
+      const double* ck = D + At(0, k, ld);
+      const double ljk = ck[j];
+      for (int i = j; i < kb; ++i) cj[i] -= ck[i] * ljk;
+    }
+    if (!(cj[j] > 0.0)) return false;
+    const double pivot = std::sqrt(cj[j]);
+    cj[j] = pivot;
+    for (int i = j + 1; i < kb; ++i) cj[i] /= pivot;
+  }
+  return true;
+}
+
+// Solves X·Lᵀ = B in place for the lower triangle L (kb x kb, with diagonal) and the m rows of B.
+void SolveLowerTransposedFromRight(int m, int kb, const double* L, int ldl, double* B, int ldb) {
+  if (kb > kLeafTriangle) {
+    const int left = kb / 2;
+    double* right = B + At(0, left, ldb);
+    SolveLowerTransposedFromRight(m, left, L, ldl, B, ldb);
+    gemm::Gemm(gemm::TOp::NoTrans, gemm::TOp::Trans, m, kb - left, left, -1.0, B, ldb,
+               L + At(left, 0, ldl), ldl, 1.0, right, ldb);
+    SolveLowerTransposedFromRight(m, kb - left, L + At(left, left, ldl), ldl, right, ldb);
+    return;
+  }
+  // By chunks of rows, so that the leaf's columns of a chunk stay in the first-level cache while
+  // each of them is read once per later column.
+  for (int first = 0; first < m; first += kLeafRows) {
+    const int rows = std::min(kLeafRows, m - first);
+    for (int c = 0; c < kb; ++c) {
+      double* x = B + At(first, c, ldb);
+      for (int k = 0; k < c; ++k) {
+        const double lck = L[At(c, k, ldl)];
+        if (lck == 0.0) continue;
+        const double* xk = B + At(first, k, ldb);
+        for (int i = 0; i < rows; ++i) x[i] -= xk[i] * lck;
+      }
+      const double pivot = L[At(c, c, ldl)];
+      for (int i = 0; i < rows; ++i) x[i] /= pivot;
+    }
+  }
+}
+
+// C -= A·Aᵀ on the lower triangle of the n x n matrix C, A of n x k: the blocks below the
+// diagonal are matrix products, the diagonal is split until its blocks are small.
+void SubtractGramLower(int n, int k, const double* A, int lda, double* C, int ldc) {
+  if (n <= kLeafSquare) {
+    gemm::Gemm(gemm::TOp::NoTrans, gemm::TOp::Trans, n, n, k, -1.0, A, lda, A, lda, 1.0, C, ldc);
+    return;
+  }
+  const int top = n / 2;
+  SubtractGramLower(top, k, A, lda, C, ldc);
+  gemm::Gemm(gemm::TOp::NoTrans, gemm::TOp::Trans, n - top, top, k, -1.0, A + top, lda, A, lda, 1.0,
+             C + At(top, 0, ldc), ldc);
+  SubtractGramLower(n - top, k, A + top, lda, C + At(top, top, ldc), ldc);
+}
+
+// Factors the n x n matrix whose lower triangle L holds (column-major, leading dimension ld) in
+// place into its Cholesky factor, right-looking: the leading half of the columns is factored,
+// the rows below it are solved against its factor, the trailing lower triangle receives their
+// products, and the trailing half is factored the same way. Halving down to lu::BlockSize
+// columns rather than stepping by panels of that width gives the trailing updates wide products,
+// where the product kernel runs fastest. The strictly upper triangle is scratch. False at the
+// first pivot that is not > 0.
+bool FactorLower(double* L, int n, int ld) {
+  if (n <= lu::BlockSize) return FactorDiagonalBlock(L, n, ld);
+  const int left = n / 2;
+  if (!FactorLower(L, left, ld)) return false;
+  double* panel = L + At(left, 0, ld);
+  SolveLowerTransposedFromRight(n - left, left, L, ld, panel, ld);
+  double* trailing = L + At(left, left, ld);
+  SubtractGramLower(n - left, left, panel, ld, trailing, ld);
+  return FactorLower(trailing, n - left, ld);
+}
+
+}  // namespace
+
+}  // namespace cholesky
+
 // ---------------------------------------------------------------------------------------------
 // TMatrix
 // ---------------------------------------------------------------------------------------------
@@ -293,21 +388,14 @@ bool TMatrix::CholeskyDecomp(TMatrix* MatL) const {
   if (MatL == nullptr) return false;
   RefuseAliasedResult(nullptr, MatL);
   if (n != NrOfRows() || n == 0) return false;
-  std::vector<double> L = AllocateCells(CellCount());
-  const double* a = Data();
-  auto at = [n](int row, int col) { return static_cast<size_t>(col) * n + row; };
-  // Column by column: L(p, i) = (a(p, i) - Σ_{k<i} L(p, k)·L(i, k)) / L(i, i) for p >= i.
-  for (int i = 0; i < n; ++i) {
-    for (int p = i; p < n; ++p) {
-      double s = a[at(p, i)];
-      for (int k = 0; k < i; ++k) s -= L[at(p, k)] * L[at(i, k)];
-      if (p == i) {
-        if (!(s > 0.0)) return false;
-        L[at(i, i)] = std::sqrt(s);
-      } else {
-        L[at(p, i)] = s / L[at(i, i)];
-      }
-    }
+  // A copy of the whole matrix, written once: the factorisation reads only its lower triangle.
+  std::vector<double> L =
+      OnHeap([this] { return std::vector<double>(Data(), Data() + CellCount()); });
+  if (!cholesky::FactorLower(L.data(), n, n)) return false;
+  // Above the diagonal: the input's cells, and scratch of the updates in the diagonal blocks.
+  for (int c = 1; c < n; ++c) {
+    const auto column = L.begin() + static_cast<ptrdiff_t>(c) * n;
+    std::fill(column, column + c, 0.0);
   }
   MatL->FCells.Take(n, n, std::move(L));
   MatL->Changed();

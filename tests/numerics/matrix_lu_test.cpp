@@ -195,6 +195,110 @@ TEST_P(MatrixLUPathTest, RandomInversesHaveSmallResidual) {
   }
 }
 
+// A symmetric n x n matrix in its lower triangle, with random off-diagonal cells in [-1, 1] and
+// a diagonal of twice the off-diagonal row sum plus 1: its eigenvalues lie within [r, 3r + 1]
+// (Gershgorin), so it is positive definite with a condition number of a few units. The upper
+// triangle holds NaN, which the factorisation must never read.
+std::unique_ptr<TMatrix> PositiveDefinite(int n) {
+  auto a = std::make_unique<TMatrix>(nullptr);
+  a->Resize(n, n);
+  a->FillRandomUniform(-1, 1);
+  for (int c = 1; c <= n; ++c)
+    for (int r = 1; r < c; ++r) a->SetVal(c, r, std::numeric_limits<double>::quiet_NaN());
+  for (int i = 1; i <= n; ++i) {
+    double offDiagonal = 0.0;
+    for (int j = 1; j <= n; ++j)
+      if (j != i) offDiagonal += std::abs(i > j ? a->GetVal(j, i) : a->GetVal(i, j));
+    a->SetVal(i, i, 2 * offDiagonal + 1);
+  }
+  return a;
+}
+
+using TLongRows = std::vector<std::vector<long double>>;
+
+// The unblocked Cholesky factor of A's lower triangle, in long double.
+TLongRows LongDoubleCholesky(const TMatrix& A) {
+  const int n = A.NrOfRows();
+  TLongRows L(n, std::vector<long double>(n, 0.0L));
+  for (int i = 0; i < n; ++i)
+    for (int p = i; p < n; ++p) {
+      long double s = A.GetVal(i + 1, p + 1);
+      for (int k = 0; k < i; ++k) s -= L[p][k] * L[i][k];
+      L[p][i] = p == i ? std::sqrt(s) : s / L[i][i];
+    }
+  return L;
+}
+
+// Every size that meets an edge of the halving (64-column leaves) and of the product kernel's
+// tiles, on every path: L·Lᵀ reproduces A cell by cell within the rounding bound of a Cholesky
+// factorisation, |A - L·Lᵀ| <= gamma(n + 3)·|L|·|Lᵀ|, and L agrees with an unblocked long double
+// factor to within a few times that bound scaled by the condition number (at most ~3 here).
+TEST_P(MatrixLUPathTest, CholeskyReproducesItsMatrixAndMatchesAnUnblockedFactor) {
+  SetRandSeed(2718);
+  for (int n : {1, 2, 63, 64, 65, 127, 128, 129, 300, 513}) {
+    SCOPED_TRACE(testing::Message() << "n=" << n);
+    const auto a = PositiveDefinite(n);
+    TMatrix L(nullptr);
+    ASSERT_TRUE(a->CholeskyDecomp(&L));
+    ASSERT_EQ(n, L.NrOfRows());
+    ASSERT_EQ(n, L.NrOfColumns());
+    const double gamma = test_support::Gamma(n + 3);
+    const TLongRows reference = LongDoubleCholesky(*a);
+    double largestDiagonal = 0.0;
+    for (int i = 1; i <= n; ++i) largestDiagonal = std::max(largestDiagonal, a->GetVal(i, i));
+    const double forwardBound = 8 * 3 * gamma * std::sqrt(largestDiagonal);
+    int faults = 0;
+    for (int r = 0; r < n; ++r)
+      for (int c = 0; c < n; ++c) {
+        const double l = L.GetVal(c + 1, r + 1);
+        if (c > r) {
+          faults += l != 0.0;
+          continue;
+        }
+        faults += !(std::abs(l - static_cast<double>(reference[r][c])) <= forwardBound);
+        long double product = 0.0L, magnitude = 0.0L;
+        for (int k = 0; k <= c; ++k) {
+          const long double term =
+              static_cast<long double>(L.GetVal(k + 1, r + 1)) * L.GetVal(k + 1, c + 1);
+          product += term;
+          magnitude += std::abs(term);
+        }
+        faults += !(std::abs(a->GetVal(c + 1, r + 1) - product) <= gamma * magnitude);
+      }
+    EXPECT_EQ(0, faults);
+  }
+}
+
+// Matrices that are positive definite in all but their last leading minors fail at a pivot in a
+// late block, after the earlier blocks and their updates ran; the factor keeps its old content.
+TEST_P(MatrixLUPathTest, CholeskyRefusesAMatrixThatFailsAtALatePivot) {
+  SetRandSeed(1414);
+  struct TCase {
+    int N, Row, Column;
+  };
+  for (const TCase& test : {TCase{300, 270, 10}, TCase{129, 129, 128}, TCase{513, 400, 300}}) {
+    SCOPED_TRACE(testing::Message() << "n=" << test.N << " row=" << test.Row);
+    auto a = PositiveDefinite(test.N);
+    TMatrix L(nullptr);
+    ASSERT_TRUE(a->CholeskyDecomp(&L));
+    // With v the part of row Row left of the diagonal and A11 the leading block before it,
+    // vᵀ·A11⁻¹·v >= v_c² / A11(c, c); a cell v_c above sqrt(a(Row, Row)·a(c, c)) makes the
+    // pivot of Row negative while every earlier leading minor stays positive definite.
+    const double cell =
+        1.2 * std::sqrt(a->GetVal(test.Row, test.Row) * a->GetVal(test.Column, test.Column));
+    a->SetVal(test.Column, test.Row, cell);
+    L.Fill(7);
+    EXPECT_FALSE(a->CholeskyDecomp(&L));
+    a->SetVal(test.Column, test.Row, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_FALSE(a->CholeskyDecomp(&L));
+    ASSERT_EQ(test.N, L.NrOfRows());
+    int changed = 0;
+    for (int r = 1; r <= test.N; ++r)
+      for (int c = 1; c <= test.N; ++c) changed += L.GetVal(c, r) != 7.0;
+    EXPECT_EQ(0, changed);
+  }
+}
+
 ZEB_INSTANTIATE_FOR_EVERY_PATH(MatrixLUPathTest, gemm::KernelPaths);
 
 TEST_F(MatrixLUTest, LUFactorsReproduceThePermutedMatrix) {
