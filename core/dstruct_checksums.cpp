@@ -267,47 +267,170 @@ bool CanRunCrc32Clmul512() {
 #endif
 
 // ---------------------------------------------------------------------------------------------
-// SHA-1 kernels
+// SHA-1 kernels without the SHA extensions: the 80 rounds in scalar registers, unrolled so that
+// the five working variables rotate by renaming, fed by a message schedule computed four words at
+// a time in vector registers.
 // ---------------------------------------------------------------------------------------------
 
-namespace dstruct_kernels {
+namespace {
 
-void Sha1Portable(uint32_t State[5], const uint8_t* Blocks, size_t Count) {
-  for (; Count > 0; --Count, Blocks += 64) {
-    uint32_t w[16];
-    for (int i = 0; i < 16; ++i) w[i] = LoadBigEndian<uint32_t>(Blocks + 4 * i);
-    uint32_t a = State[0], b = State[1], c = State[2], d = State[3], e = State[4];
-    for (int t = 0; t < 80; ++t) {
-      if (t >= 16) {
-        w[t & 15] = std::rotl(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
-      }
-      uint32_t f, k;
-      if (t < 20) {
-        f = (b & c) | (~b & d);
-        k = 0x5A827999u;
-      } else if (t < 40) {
-        f = b ^ c ^ d;
-        k = 0x6ED9EBA1u;
-      } else if (t < 60) {
-        f = (b & c) | (b & d) | (c & d);
-        k = 0x8F1BBCDCu;
+constexpr uint32_t kSha1RoundConstants[4] = {0x5A827999u, 0x6ED9EBA1u, 0x8F1BBCDCu, 0xCA62C1D6u};
+
+// The 80 rounds of one block in scalar registers. AndNot tells whether the kernel may use an
+// and-not instruction (BMI): with one, the choice function is quickest as two independent terms;
+// without, as d ^ (b & (c ^ d)), which needs no complement.
+template <bool AndNot>
+class TSha1Rounds {
+ public:
+  // Updates State with one block, whose message schedule Schedule supplies.
+  template <class TSchedule>
+  [[gnu::always_inline]] static void Compress(uint32_t State[5], TSchedule& Schedule) {
+    AllRounds(State, Schedule, std::make_integer_sequence<int, 16>{});
+  }
+
+ private:
+  // The boolean function of round T: choice, parity, majority, parity, twenty rounds each. The
+  // two terms of the choice and of the majority never share a bit, so they are added, which lets
+  // them join the round's sum in any order.
+  template <int T>
+  [[gnu::always_inline]] static uint32_t Mix(uint32_t b, uint32_t c, uint32_t d) {
+    if constexpr (T < 20) {
+      if constexpr (AndNot) {
+        return (b & c) + (~b & d);
       } else {
-        f = b ^ c ^ d;
-        k = 0xCA62C1D6u;
+        return d ^ (b & (c ^ d));
       }
-      const uint32_t next = std::rotl(a, 5) + f + e + k + w[t & 15];
-      e = d;
-      d = c;
-      c = std::rotl(b, 30);
-      b = a;
-      a = next;
+    } else if constexpr (T >= 40 && T < 60) {
+      return (b & c) + (d & (b ^ c));
+    } else {
+      return b ^ c ^ d;
     }
+  }
+
+  // Round T, with the variables renamed instead of moved: e becomes the new a and b is rotated
+  // in place. The newest variable, a, enters the sum last, so that the rest of the sum is ready
+  // when it arrives and each round adds only a rotation and an addition to the chain from one a
+  // to the next.
+  template <int T, class TSchedule>
+  [[gnu::always_inline]] static void Round(uint32_t a, uint32_t& b, uint32_t c, uint32_t d,
+                                           uint32_t& e, TSchedule& Schedule) {
+    e += Schedule.template WordPlusConstant<T>() + Mix<T>(b, c, d) + std::rotl(a, 5);
+    b = std::rotl(b, 30);
+  }
+
+  // Rounds T to T + 4, after which the variables are back in their places.
+  template <int T, class TSchedule>
+  [[gnu::always_inline]] static void FiveRounds(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d,
+                                                uint32_t& e, TSchedule& Schedule) {
+    Round<T>(a, b, c, d, e, Schedule);
+    Round<T + 1>(e, a, b, c, d, Schedule);
+    Round<T + 2>(d, e, a, b, c, Schedule);
+    Round<T + 3>(c, d, e, a, b, Schedule);
+    Round<T + 4>(b, c, d, e, a, Schedule);
+  }
+
+  template <class TSchedule, int... Groups>
+  [[gnu::always_inline]] static void AllRounds(uint32_t State[5], TSchedule& Schedule,
+                                               std::integer_sequence<int, Groups...>) {
+    uint32_t a = State[0], b = State[1], c = State[2], d = State[3], e = State[4];
+    (FiveRounds<5 * Groups>(a, b, c, d, e, Schedule), ...);
     State[0] += a;
     State[1] += b;
     State[2] += c;
     State[3] += d;
     State[4] += e;
   }
+};
+
+// Four consecutive words of the message schedule, the first in lane 0. GCC's vector extensions
+// compile to SSE2 on every x86-64 processor, to AVX forms inside the AVX2 kernel, and to the
+// vector unit or plain code on other processors.
+using TSha1Lanes = uint32_t __attribute__((vector_size(16)));
+
+template <int Count>
+[[gnu::always_inline]] inline TSha1Lanes RotateLanesLeft(TSha1Lanes x) {
+  return (x << Count) | (x >> (32 - Count));
+}
+
+// Four big-endian words from 16 bytes.
+[[gnu::always_inline]] inline TSha1Lanes LoadBigEndianLanes(const uint8_t* Bytes) {
+  TSha1Lanes x;
+  std::memcpy(&x, Bytes, sizeof x);
+  x = (x << 16) | (x >> 16);
+  return ((x & 0x00FF00FFu) << 8) | ((x >> 8) & 0x00FF00FFu);
+}
+
+// The message schedule of one block with the round constants added, computed in groups of four
+// words a few rounds ahead of their use, so that the vector work runs beside the scalar rounds;
+// group g holds W[4g] to W[4g + 3]. Groups 0 to 3 are the block. The recurrence
+// W[t] = rotl1(W[t-3] ^ W[t-8] ^ W[t-14] ^ W[t-16]) gives groups 4 to 7, except that the last
+// word of a group needs the first one: it is computed with zero in place of W[t] and then
+// corrected by rotl1(W[t]) = rotl2 of the first lane's sum. From t = 32 on, the recurrence applied
+// to itself gives W[t] = rotl2(W[t-6] ^ W[t-16] ^ W[t-28] ^ W[t-32]), which reaches back at least
+// three words, so that each later group follows from earlier groups alone.
+class TSha1VectorSchedule {
+ public:
+  [[gnu::always_inline]] explicit TSha1VectorSchedule(const uint8_t* Block) : FBlock(Block) {
+    ComputeGroups(std::make_integer_sequence<int, kLookahead>{});
+  }
+
+  // W[T] + K[T]; the words must be asked for in order.
+  template <int T>
+  [[gnu::always_inline]] uint32_t WordPlusConstant() {
+    if constexpr (T % 4 == 0 && T / 4 + kLookahead < 20) ComputeGroup<T / 4 + kLookahead>();
+    return FWords[T];
+  }
+
+ private:
+  // How many groups are ready before the rounds that use them begin.
+  static constexpr int kLookahead = 2;
+
+  template <int... Groups>
+  [[gnu::always_inline]] void ComputeGroups(std::integer_sequence<int, Groups...>) {
+    (ComputeGroup<Groups>(), ...);
+  }
+
+  template <int G>
+  [[gnu::always_inline]] void ComputeGroup() {
+    TSha1Lanes* group = FGroups;
+    const TSha1Lanes zero{};
+    if constexpr (G < 4) {
+      group[G] = LoadBigEndianLanes(FBlock + 16 * G);
+    } else if constexpr (G < 8) {
+      const TSha1Lanes sum = group[G - 4] ^
+                             __builtin_shufflevector(group[G - 4], group[G - 3], 2, 3, 4, 5) ^
+                             group[G - 2] ^ __builtin_shufflevector(group[G - 1], zero, 1, 2, 3, 4);
+      group[G] = RotateLanesLeft<1>(sum) ^
+                 RotateLanesLeft<2>(__builtin_shufflevector(zero, sum, 0, 1, 2, 4));
+    } else {
+      group[G] =
+          RotateLanesLeft<2>(__builtin_shufflevector(group[G - 2], group[G - 1], 2, 3, 4, 5) ^
+                             group[G - 4] ^ group[G - 7] ^ group[G - 8]);
+    }
+    const TSha1Lanes withConstant = group[G] + kSha1RoundConstants[G / 5];
+    std::memcpy(FWords + 4 * G, &withConstant, sizeof withConstant);
+  }
+
+  const uint8_t* FBlock;
+  TSha1Lanes FGroups[20];
+  alignas(16) uint32_t FWords[80];
+};
+
+template <bool AndNot>
+[[gnu::always_inline]] inline void Sha1Blocks(uint32_t State[5], const uint8_t* Blocks,
+                                              size_t Count) {
+  for (; Count > 0; --Count, Blocks += 64) {
+    TSha1VectorSchedule schedule(Blocks);
+    TSha1Rounds<AndNot>::Compress(State, schedule);
+  }
+}
+
+}  // namespace
+
+namespace dstruct_kernels {
+
+void Sha1Portable(uint32_t State[5], const uint8_t* Blocks, size_t Count) {
+  Sha1Blocks<false>(State, Blocks, Count);
 }
 
 }  // namespace dstruct_kernels
@@ -377,6 +500,18 @@ bool CanRunSha1ShaNi() {
          __builtin_cpu_supports("sse4.1");
 }
 
+// The vector schedule in AVX forms, and rounds whose rotations need no copy (BMI2 rorx) and
+// whose choice function takes one instruction less (BMI andn).
+__attribute__((target("avx2,bmi,bmi2"))) void Sha1Avx2(uint32_t State[5], const uint8_t* Blocks,
+                                                       size_t Count) {
+  Sha1Blocks<true>(State, Blocks, Count);
+}
+
+bool CanRunSha1Avx2() {
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2");
+}
+
 }  // namespace dstruct_kernels
 
 #else
@@ -387,6 +522,12 @@ void Sha1ShaNi(uint32_t State[5], const uint8_t* Blocks, size_t Count) {
   Sha1Portable(State, Blocks, Count);
 }
 bool CanRunSha1ShaNi() {
+  return false;
+}
+void Sha1Avx2(uint32_t State[5], const uint8_t* Blocks, size_t Count) {
+  Sha1Portable(State, Blocks, Count);
+}
+bool CanRunSha1Avx2() {
   return false;
 }
 
@@ -405,8 +546,8 @@ constexpr TKernelPathInfo kCrc32PathInfo[] = {{"vpclmul512", CanRunCrc32Clmul512
                                               {"portable", AnyProcessor}};
 constinit TKernelPaths Crc32Paths(kCrc32PathInfo);
 
-constexpr TKernelPathInfo kSha1PathInfo[] = {{"sha_ni", CanRunSha1ShaNi},
-                                             {"portable", AnyProcessor}};
+constexpr TKernelPathInfo kSha1PathInfo[] = {
+    {"sha_ni", CanRunSha1ShaNi}, {"avx2", CanRunSha1Avx2}, {"portable", AnyProcessor}};
 constinit TKernelPaths Sha1Paths(kSha1PathInfo);
 
 }  // namespace dstruct_kernels
@@ -416,8 +557,8 @@ namespace {
 // The kernels in the order of the paths.
 constexpr std::array<dstruct_kernels::Crc32Kernel, 3> kCrc32Kernels = {
     dstruct_kernels::Crc32Clmul512, dstruct_kernels::Crc32Clmul128, dstruct_kernels::Crc32Portable};
-constexpr std::array<dstruct_kernels::Sha1Kernel, 2> kSha1Kernels = {dstruct_kernels::Sha1ShaNi,
-                                                                     dstruct_kernels::Sha1Portable};
+constexpr std::array<dstruct_kernels::Sha1Kernel, 3> kSha1Kernels = {
+    dstruct_kernels::Sha1ShaNi, dstruct_kernels::Sha1Avx2, dstruct_kernels::Sha1Portable};
 
 // Incremental SHA-1: whole blocks go straight to the kernel, the rest waits in FBlock.
 class Sha1Hasher {

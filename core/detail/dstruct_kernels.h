@@ -43,7 +43,8 @@ uint32_t Crc32Portable(uint32_t running, const uint8_t* Data, size_t Size);
 
 // A SHA-1 kernel: updates the five state words with Count consecutive 64-byte blocks.
 using Sha1Kernel = void (*)(uint32_t State[5], const uint8_t* Blocks, size_t Count);
-// Plain C++: the path that runs on every processor.
+// Scalar rounds fed by a message schedule in GCC's generic vectors (SSE2 on every x86-64): the
+// path that runs on every processor.
 void Sha1Portable(uint32_t State[5], const uint8_t* Blocks, size_t Count);
 
 // The paths of the CRC-32 buffer routines: "vpclmul512" (512-bit carry-less multiplication,
@@ -51,8 +52,8 @@ void Sha1Portable(uint32_t State[5], const uint8_t* Blocks, size_t Count);
 // paths pass inputs shorter than one block of theirs, and the bytes after the last whole block,
 // to the next narrower path.
 extern TKernelPaths Crc32Paths;
-// The paths of the SHA-1 routines: "sha_ni" (the SHA extensions with SSSE3 and SSE4.1),
-// "portable".
+// The paths of the SHA-1 routines: "sha_ni" (the SHA extensions with SSSE3 and SSE4.1), "avx2"
+// (the portable kernel compiled for AVX2, BMI and BMI2), "portable".
 extern TKernelPaths Sha1Paths;
 
 }  // namespace zeb::dstruct_kernels
