@@ -2,14 +2,16 @@
 // writer of the suite relies on, and the list, Boolean, tri-state, clock and variant texts.
 //
 // Digits come from std::to_chars, which rounds the exact binary value correctly (a tie such as
-// 0.125 to two decimals goes to the even digit: "0.12") and ignores the C locale. Decisions that
-// depend on the decimal magnitude of a double (how many digits stand before the point) are made
-// on the number the double stands for, i.e. its shortest round-trip decimal text, by exact
-// comparison with a table of correctly rounded powers of ten: 1e-6 and 1e23 count as powers of
-// ten even though the doubles nearest to them lie slightly below.
+// 0.125 to two decimals goes to the even digit: "0.12") and ignores the C locale, and for the
+// fixed layout of most long doubles from exact integer arithmetic that rounds the same way.
+// Decisions that depend on the decimal magnitude of a double (how many digits stand before the
+// point) are made on the number the double stands for, i.e. its shortest round-trip decimal text,
+// by exact comparison with a table of correctly rounded powers of ten: 1e-6 and 1e23 count as
+// powers of ten even though the doubles nearest to them lie slightly below.
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <climits>
@@ -38,6 +40,88 @@ int ClampWidth(int Width) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The fixed layout of long doubles in integer arithmetic. std::to_chars of a long double with a
+// precision goes through the C library's printf in libstdc++; a value m * 2^e (m < 2^64) whose
+// rounded digits fit into 128 bits, which covers every value below 2^128 with at most 19
+// decimals, is converted here exactly instead.
+// ---------------------------------------------------------------------------------------------
+
+__extension__ using TUInt128 = unsigned __int128;
+
+constexpr int kMaxUInt64Decimals = 19;  // 10^19 < 2^64
+
+constexpr auto kUInt64PowersOfTen = [] {
+  std::array<uint64_t, kMaxUInt64Decimals + 1> powers{};
+  uint64_t p = 1;
+  for (uint64_t& power : powers) {
+    power = p;
+    p *= 10;
+  }
+  return powers;
+}();
+
+// Count decimal digits of value < 10^Count, with leading zeros.
+char* WriteDigits(char* out, uint64_t value, int count) {
+  for (int i = count - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return out + count;
+}
+
+// The decimal digits of value, no leading zeros ("0" for zero).
+char* WriteInteger(char* out, TUInt128 value) {
+  if (value >> 64 == 0) return std::to_chars(out, out + 20, static_cast<uint64_t>(value)).ptr;
+  constexpr uint64_t kChunk = kUInt64PowersOfTen[kMaxUInt64Decimals];
+  out = WriteInteger(out, value / kChunk);
+  return WriteDigits(out, static_cast<uint64_t>(value % kChunk), kMaxUInt64Decimals);
+}
+
+// The fixed text of v >= 0 with decimals decimals, correctly rounded (ties to even) as
+// std::to_chars writes it; nullptr when v lies outside the range handled here.
+char* WriteFixedExtended(char* out, long double v, int decimals) {
+  if constexpr (std::numeric_limits<long double>::digits > 64) return nullptr;
+  int exponent = 0;
+  const long double fraction = std::frexp(v, &exponent);  // in [0.5, 1), or 0
+  uint64_t significand = static_cast<uint64_t>(std::ldexp(fraction, 64));
+  exponent -= 64;
+  if (significand != 0) {
+    const int zeros = std::countr_zero(significand);
+    significand >>= zeros;
+    exponent += zeros;
+  }
+  if (exponent >= 0) {  // a whole number: its digits, then zero decimals
+    if (std::bit_width(significand) + exponent > 128) return nullptr;
+    out = WriteInteger(out, static_cast<TUInt128>(significand) << exponent);
+    if (decimals > 0) {
+      *out++ = '.';
+      out = std::fill_n(out, decimals, '0');
+    }
+    return out;
+  }
+  if (decimals > kMaxUInt64Decimals) return nullptr;
+  // scaled = round(significand * 10^decimals / 2^shift), exact in 128 bits.
+  const uint64_t scale = kUInt64PowersOfTen[static_cast<size_t>(decimals)];
+  const TUInt128 product = static_cast<TUInt128>(significand) * scale;
+  const int shift = -exponent;
+  TUInt128 scaled = 0;
+  if (shift < 128) {
+    scaled = product >> shift;
+    const TUInt128 rest = product - (scaled << shift);
+    const TUInt128 half = static_cast<TUInt128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
+  } else if (shift == 128 && product >> 127 != 0) {
+    return nullptr;  // at least half of the last decimal: left to the general conversion
+  }                  // else product < 2^127 <= half of 2^shift: rounds to zero
+  out = WriteInteger(out, scaled / scale);
+  if (decimals > 0) {
+    *out++ = '.';
+    out = WriteDigits(out, static_cast<uint64_t>(scaled % scale), decimals);
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
 // A number text assembled in a stack buffer. The body is written forwards from an offset that
 // leaves room in front for padding and signs, so no character is ever moved and the result
 // string is built once.
@@ -59,9 +143,16 @@ class NumberText {
   // The correctly rounded decimal text of v >= 0 in the layout of std::to_chars.
   void AppendDecimal(long double v, std::chars_format format, int precision) {
     char* const limit = FData + sizeof FData;
-    const std::to_chars_result r =
-        IsExactDouble(v) ? std::to_chars(FEnd, limit, static_cast<double>(v), format, precision)
-                         : std::to_chars(FEnd, limit, v, format, precision);
+    std::to_chars_result r;
+    if (IsExactDouble(v)) {
+      r = std::to_chars(FEnd, limit, static_cast<double>(v), format, precision);
+    } else if (char* const end = format == std::chars_format::fixed
+                                     ? WriteFixedExtended(FEnd, v, precision)
+                                     : nullptr) {
+      r = {end, std::errc{}};
+    } else {
+      r = std::to_chars(FEnd, limit, v, format, precision);
+    }
     // Unreachable with clamped widths and decimals: the buffer holds the longest layout.
     if (r.ec != std::errc{}) throw std::length_error("NumberText: layout exceeds its buffer");
     FEnd = r.ptr;

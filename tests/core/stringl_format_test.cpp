@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -169,6 +172,57 @@ TEST(StringlFormat, LongDoubleKeepsItsOwnDigits) {
   EXPECT_EQ(huge.substr(0, 30), "999999999999999999996546387309");
   EXPECT_EQ(strff(1e4000L, 14, -2), "**************");
   EXPECT_EQ(strff(-1e-4000L, 10, -2), "**********");
+}
+
+// The fixed layout of long doubles against glibc's printf "%.*Lf", which also rounds the exact
+// binary value to even; the test program runs in the C locale, so its point is '.'.
+std::string PrintfFixed(long double x, int decimals) {
+  std::string text(static_cast<size_t>(std::snprintf(nullptr, 0, "%.*Lf", decimals, x)), '\0');
+  std::snprintf(text.data(), text.size() + 1, "%.*Lf", decimals, x);
+  return text;
+}
+
+TEST(StringlFormat, LongDoubleFixedLayoutMatchesPrintf) {
+  const long double kTop = 0x1p64L - 1;  // the largest 64-bit significand
+  const long double values[] = {
+      // Ties at the last decimal (of 0 or 2 decimals) that a double cannot hold: the even digit
+      // wins, and a bit more or less decides.
+      0x1p60L + 1.5L, 0x1p60L + 2.5L, 0x1p55L + 0.125L, 0x1p55L + 0.375L, 2.5L + 0x1p-62L,
+      2.5L - 0x1p-62L, 0.125L + 0x1p-66L, 0.125L - 0x1p-66L, 1.0L / 3, 2.0L / 3, 0.1L,
+      1e-3L + 0x1p-75L, 999.9995L, 0.9999999999999999999L,
+      // Whole numbers up to and beyond 2^128, where the integer conversion hands over.
+      kTop, 0x1p64L + 0x1p12L, kTop * 0x1p63L, kTop * 0x1p64L, kTop * 0x1p65L, 1e30L / 3,
+      1e4000L / 3,
+      // Tiny values: shifts below and at 2^-128, a subnormal and the smallest normal.
+      kTop * 0x1p-127L, kTop * 0x1p-128L, kTop * 0x1p-129L, 0x1p-129L + 0x1p-180L, 1e-30L / 3,
+      LDBL_MIN, LDBL_TRUE_MIN * 3};
+  for (const long double magnitude : values)
+    for (const long double x : {magnitude, -magnitude})
+      for (const int decimals : {0, 1, 2, 3, 10, 18, 19, 20, 25}) {
+        if (std::fabs(x) > 1e40L && decimals > 3) continue;  // thousands of digits say no more
+        ASSERT_EQ(strff(x, 1, decimals), PrintfFixed(x, decimals))
+            << std::hexfloat << x << " with " << decimals;
+      }
+  // Random significands over the binary exponents where the digits fit into 128 bits and past
+  // either end of them.
+  std::mt19937_64 generator(1213);
+  std::uniform_int_distribution<int> exponents(-140, 80), decimalCounts(0, 21);
+  for (int i = 0; i < 20000; ++i) {
+    const long double x =
+        std::ldexp(static_cast<long double>(generator() | 1), exponents(generator));
+    const int decimals = decimalCounts(generator);
+    ASSERT_EQ(strff(x, 1, decimals), PrintfFixed(x, decimals))
+        << std::hexfloat << x << " with " << decimals;
+  }
+  // Where the layout differs from printf's by design: no sign for -0, words for the rest.
+  ExpectTexts({
+      {strff(-0.0L, 1, 3), "0.000"},
+      {strff(-0x1p-70L, 1, 3), "-0.000"},
+      {strff(std::numeric_limits<long double>::quiet_NaN(), 5, 3), "  NAN"},
+      {strff(std::numeric_limits<long double>::infinity(), 5, 3), "  INF"},
+      {strff(-std::numeric_limits<long double>::infinity(), 5, 3), " -INF"},
+      {strff(1.0L / 3, -10, 3), "000000.333"},
+  });
 }
 
 TEST(StringlFormat, ShortScientificAndZeroFilling) {
