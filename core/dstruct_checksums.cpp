@@ -1,8 +1,8 @@
 // CRC-16, CRC-32 and SHA-1 of core/dstruct.h.
 //
 // CRC-32 and SHA-1 have a portable kernel and accelerated kernels for x86-64 processors that
-// offer carry-less multiplication or the SHA extensions; the accelerated ones are compiled with
-// per-function target attributes and chosen once at run time, so the library runs on every
+// offer carry-less multiplication, the SHA extensions or AVX2; the accelerated ones are compiled
+// with per-function target attributes and chosen once at run time, so the library runs on every
 // x86-64 and gives the same results everywhere.
 #include <algorithm>
 #include <array>
