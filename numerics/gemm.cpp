@@ -40,9 +40,17 @@ inline void UpdateCell(double& c, double Product, TTileUpdate U) {
   c = U.Beta == 0.0 ? Scaled : (U.Beta == 1.0 ? c : U.Beta * c) + Scaled;
 }
 
-// A register-blocked micro-kernel: the Rows x Nr tile Sum_p A[p·Rows + i]·B[p·Nr + j], A and B
-// packed as PackSlivers lays them out, left in C (leading dimension LdC) as U says.
-using TMicroKernelRun = void (*)(int Kc, const double* A, const double* B, double* C, ptrdiff_t LdC,
+// Where a micro-kernel finds its Kc x Nr sliver of op(B): element (p, j) at
+// At[p·StepP + j·StepJ]. A packed sliver has StepP = Nr, StepJ = 1; a sliver read in place from
+// the operand has the operand's steps.
+struct TBSliver {
+  const double* At;
+  ptrdiff_t StepP, StepJ;
+};
+
+// A register-blocked micro-kernel: the Rows x Nr tile Sum_p A[p·Rows + i]·b(p, j), A packed as
+// PackSlivers lays it out, left in C (leading dimension LdC) as U says.
+using TMicroKernelRun = void (*)(int Kc, const double* A, TBSliver B, double* C, ptrdiff_t LdC,
                                  TTileUpdate U);
 
 // The micro-kernels of one path. Tiles have Nr columns and a multiple of RowStep rows (one vector
@@ -64,12 +72,12 @@ struct TMicroKernels {
 constexpr int MaxTileCells = 24 * 8;
 
 template <int Mr, int Nr>
-void MicroKernelPortable(int Kc, const double* A, const double* B, double* C, ptrdiff_t LdC,
+void MicroKernelPortable(int Kc, const double* A, TBSliver B, double* C, ptrdiff_t LdC,
                          TTileUpdate U) {
   double Acc[Nr][Mr] = {};
-  for (int p = 0; p < Kc; ++p, A += Mr, B += Nr)
+  for (const double* Bp = B.At; Kc > 0; --Kc, A += Mr, Bp += B.StepP)
     for (int j = 0; j < Nr; ++j)
-      for (int i = 0; i < Mr; ++i) Acc[j][i] += A[i] * B[j];
+      for (int i = 0; i < Mr; ++i) Acc[j][i] += A[i] * Bp[j * B.StepJ];
   for (int j = 0; j < Nr; ++j)
     for (int i = 0; i < Mr; ++i) UpdateCell(C[i + j * LdC], Acc[j][i], U);
 }
@@ -94,7 +102,7 @@ __attribute__((target("avx512f"))) inline void UpdateVector(double* C, __m512d P
 
 // Vectors x 4 rows by 6 columns: up to 12 accumulators of four doubles in the 16 vector registers.
 template <int Vectors>
-__attribute__((target("avx2,fma"))) void MicroKernelAvx2(int Kc, const double* A, const double* B,
+__attribute__((target("avx2,fma"))) void MicroKernelAvx2(int Kc, const double* A, TBSliver B,
                                                          double* C, ptrdiff_t LdC, TTileUpdate U) {
   constexpr int Nr = 6, Rows = 4 * Vectors;
   __m256d c[Nr][Vectors];
@@ -102,13 +110,13 @@ __attribute__((target("avx2,fma"))) void MicroKernelAvx2(int Kc, const double* A
   for (int j = 0; j < Nr; ++j)
 #pragma GCC unroll 2
     for (int v = 0; v < Vectors; ++v) c[j][v] = _mm256_setzero_pd();
-  for (int p = 0; p < Kc; ++p, A += Rows, B += Nr) {
+  for (const double* Bp = B.At; Kc > 0; --Kc, A += Rows, Bp += B.StepP) {
     __m256d a[Vectors];
 #pragma GCC unroll 2
     for (int v = 0; v < Vectors; ++v) a[v] = _mm256_loadu_pd(A + 4 * v);
 #pragma GCC unroll 6
     for (int j = 0; j < Nr; ++j) {
-      const __m256d b = _mm256_broadcast_sd(B + j);
+      const __m256d b = _mm256_broadcast_sd(Bp + j * B.StepJ);
 #pragma GCC unroll 2
       for (int v = 0; v < Vectors; ++v) c[j][v] = _mm256_fmadd_pd(a[v], b, c[j][v]);
     }
@@ -121,7 +129,7 @@ __attribute__((target("avx2,fma"))) void MicroKernelAvx2(int Kc, const double* A
 
 // Vectors x 8 rows by 8 columns: up to 24 accumulators of eight doubles in the 32 vector registers.
 template <int Vectors>
-__attribute__((target("avx512f"))) void MicroKernelAvx512(int Kc, const double* A, const double* B,
+__attribute__((target("avx512f"))) void MicroKernelAvx512(int Kc, const double* A, TBSliver B,
                                                           double* C, ptrdiff_t LdC, TTileUpdate U) {
   constexpr int Nr = 8, Rows = 8 * Vectors;
   __m512d c[Nr][Vectors];
@@ -129,13 +137,13 @@ __attribute__((target("avx512f"))) void MicroKernelAvx512(int Kc, const double* 
   for (int j = 0; j < Nr; ++j)
 #pragma GCC unroll 3
     for (int v = 0; v < Vectors; ++v) c[j][v] = _mm512_setzero_pd();
-  for (int p = 0; p < Kc; ++p, A += Rows, B += Nr) {
+  for (const double* Bp = B.At; Kc > 0; --Kc, A += Rows, Bp += B.StepP) {
     __m512d a[Vectors];
 #pragma GCC unroll 3
     for (int v = 0; v < Vectors; ++v) a[v] = _mm512_loadu_pd(A + 8 * v);
 #pragma GCC unroll 8
     for (int j = 0; j < Nr; ++j) {
-      const __m512d b = _mm512_set1_pd(B[j]);
+      const __m512d b = _mm512_set1_pd(Bp[j * B.StepJ]);
 #pragma GCC unroll 3
       for (int v = 0; v < Vectors; ++v) c[j][v] = _mm512_fmadd_pd(a[v], b, c[j][v]);
     }
@@ -458,23 +466,32 @@ void MatrixVector(TOp OpA, int M, int K, double Alpha, const double* A, ptrdiff_
   (OpA == TOp::NoTrans ? Kernels.Axpy : Kernels.Dot)(M, K, Alpha, A, LdA, x, y);
 }
 
-// Copies Group lines that lie apart in memory (line o at Src + o·LdX, its elements adjacent)
-// into the places o of the packed rows Dst + p·Width, p outermost: each sweep reads Group
-// streams forward and fills a run of the packed sliver, instead of writing one cell per row of
-// it for every line.
-template <int Group>
-inline void PackApartLineGroup(const double* Src, ptrdiff_t LdX, int Kc, int Width, double* Dst) {
-  std::array<const double*, Group> Lines;
-  for (int o = 0; o < Group; ++o) Lines[o] = Src + o * LdX;
-  for (int p = 0; p < Kc; ++p, Dst += Width)
+// Packs Group lines of an operand into the places o of the packed rows Dst + p·Width, p
+// outermost. Element p of line o lies at Src[o + p·LdX] when consecutive lines are adjacent in
+// memory, else at Src[o·LdX + p]. A fixed Group lets the compiler copy the adjacent elements of a
+// packed row as a block, or read Group streams of apart lines forward while filling whole packed
+// rows, where a copy of run-time length would call the library for every few cells.
+template <bool Adjacent, int Group>
+inline void PackLineGroup(const double* Src, ptrdiff_t LdX, int Kc, int Width, double* Dst) {
+  for (ptrdiff_t p = 0; p < Kc; ++p, Dst += Width)
 #pragma GCC unroll 8
-    for (int o = 0; o < Group; ++o) Dst[o] = Lines[o][p];
+    for (ptrdiff_t o = 0; o < Group; ++o) Dst[o] = Adjacent ? Src[o + p * LdX] : Src[o * LdX + p];
 }
-void PackApartLines(const double* Src, ptrdiff_t LdX, int Lines, int Kc, int Width, double* Dst) {
+template <bool Adjacent>
+void PackLines(const double* Src, ptrdiff_t LdX, int Lines, int Kc, int Width, double* Dst) {
+  const ptrdiff_t LineStep = Adjacent ? 1 : LdX;
   int o = 0;
-  for (; o + 8 <= Lines; o += 8) PackApartLineGroup<8>(Src + o * LdX, LdX, Kc, Width, Dst + o);
-  for (; o + 2 <= Lines; o += 2) PackApartLineGroup<2>(Src + o * LdX, LdX, Kc, Width, Dst + o);
-  if (o < Lines) PackApartLineGroup<1>(Src + o * LdX, LdX, Kc, Width, Dst + o);
+  for (; o + 8 <= Lines; o += 8)
+    PackLineGroup<Adjacent, 8>(Src + o * LineStep, LdX, Kc, Width, Dst + o);
+  if (o + 4 <= Lines) {
+    PackLineGroup<Adjacent, 4>(Src + o * LineStep, LdX, Kc, Width, Dst + o);
+    o += 4;
+  }
+  if (o + 2 <= Lines) {
+    PackLineGroup<Adjacent, 2>(Src + o * LineStep, LdX, Kc, Width, Dst + o);
+    o += 2;
+  }
+  if (o < Lines) PackLineGroup<Adjacent, 1>(Src + o * LineStep, LdX, Kc, Width, Dst + o);
 }
 
 // Packs Count lines of an operand for the micro-kernel. A line is a row of op(A) or a column of
@@ -485,18 +502,35 @@ void PackApartLines(const double* Src, ptrdiff_t LdX, int Lines, int Kc, int Wid
 // missing from the last sliver are zeros.
 void PackSlivers(const double* X, ptrdiff_t LdX, bool LinesAdjacent, int O0, int Count, int P0,
                  int Kc, int Width, int Step, double* Dst) {
-  for (int s = 0; s < Count; s += Width) {
-    const int Lines = std::min(Width, Count - s);
-    const int SliverWidth = std::min(Width, (Lines + Step - 1) / Step * Step);
-    if (Lines < SliverWidth) std::fill(Dst, Dst + static_cast<ptrdiff_t>(SliverWidth) * Kc, 0.0);
-    if (LinesAdjacent) {
-      const double* Src = X + (O0 + s) + P0 * LdX;
-      for (int p = 0; p < Kc; ++p, Src += LdX) std::copy(Src, Src + Lines, Dst + p * SliverWidth);
-    } else {
-      PackApartLines(X + (O0 + s) * LdX + P0, LdX, Lines, Kc, SliverWidth, Dst);
+  // Calls Pack(s, Lines, SliverWidth, Sliver) for the slivers in order.
+  auto ForEachSliver = [&](auto&& Pack) {
+    double* Sliver = Dst;
+    for (int s = 0; s < Count; s += Width) {
+      const int Lines = std::min(Width, Count - s);
+      const int SliverWidth = std::min(Width, (Lines + Step - 1) / Step * Step);
+      Pack(s, Lines, SliverWidth, Sliver);
+      Sliver += static_cast<ptrdiff_t>(SliverWidth) * Kc;
     }
-    Dst += static_cast<ptrdiff_t>(SliverWidth) * Kc;
+  };
+  ForEachSliver([&](int, int Lines, int SliverWidth, double* Sliver) {
+    if (Lines < SliverWidth)
+      std::fill(Sliver, Sliver + static_cast<ptrdiff_t>(SliverWidth) * Kc, 0.0);
+  });
+  if (!LinesAdjacent) {
+    ForEachSliver([&](int s, int Lines, int SliverWidth, double* Sliver) {
+      PackLines<false>(X + (O0 + s) * LdX + P0, LdX, Lines, Kc, SliverWidth, Sliver);
+    });
+    return;
   }
+  // The elements p of adjacent lines are runs of memory: a few p at a time across all the
+  // slivers reads those runs forward, where a sliver at a time would touch one cache line of each
+  // of Kc runs and then come back for the next.
+  constexpr int RunsAtOnce = 8;
+  for (int p0 = 0; p0 < Kc; p0 += RunsAtOnce)
+    ForEachSliver([&](int s, int Lines, int SliverWidth, double* Sliver) {
+      PackLines<true>(X + (O0 + s) + (P0 + p0) * LdX, LdX, Lines, std::min(RunsAtOnce, Kc - p0),
+                      SliverWidth, Sliver + static_cast<ptrdiff_t>(p0) * SliverWidth);
+    });
 }
 
 // The Rows x Cols corner of a tile AB with leading dimension LdAB, left in C as U says.
@@ -506,20 +540,38 @@ void UpdateTileCorner(const double* AB, int LdAB, int Rows, int Cols, TTileUpdat
     for (int i = 0; i < Rows; ++i) UpdateCell(C[i + j * LdC], AB[i + j * LdAB], U);
 }
 
-// The Mc x Nc block of the product of packed slivers of A (Mc x Kc) and of B (Kc x Nc), left in
-// C as U says. The tiles that C does not fill (at the right and lower edges of the product) are
-// made aside and their corner copied.
-void MultiplyPacked(const TMicroKernels& Kernels, int Mc, int Nc, int Kc, const double* A,
-                    const double* B, TTileUpdate U, double* C, ptrdiff_t LdC) {
+// A Kc x Nc panel of op(B) as the micro-kernels read it: the sliver of columns jr .. jr+Nr-1
+// starts at At + jr·ColumnStep and steps as TBSliver says.
+struct TBPanel {
+  const double* At;
+  ptrdiff_t StepP, StepJ, ColumnStep;
+
+  TBSliver Sliver(int jr) const { return {At + jr * ColumnStep, StepP, StepJ}; }
+};
+// The panel packed by PackSlivers into slivers of Nr columns.
+TBPanel PackedPanel(const double* Packed, int Nr, int Kc) {
+  return {Packed, Nr, 1, Kc};
+}
+// The panel that starts at op(B)(P0, J0), read where it lies.
+TBPanel InPlacePanel(TOp OpB, const double* B, ptrdiff_t LdB, int P0, int J0) {
+  if (OpB == TOp::NoTrans) return {B + P0 + J0 * LdB, 1, LdB, LdB};
+  return {B + J0 + P0 * LdB, LdB, 1, 1};
+}
+
+// The Mc x Nc block of the product of packed slivers of A (Mc x Kc) and of a panel of op(B)
+// (Kc x Nc, every sliver Nr columns wide), left in C as U says. The tiles that C does not fill
+// (at the right and lower edges of the product) are made aside and their corner copied.
+void MultiplyBlock(const TMicroKernels& Kernels, int Mc, int Nc, int Kc, const double* A,
+                   const TBPanel& B, TTileUpdate U, double* C, ptrdiff_t LdC) {
   const int Mr = Kernels.Mr(), Nr = Kernels.Nr;
   alignas(64) double AB[MaxTileCells];
   for (int jr = 0; jr < Nc; jr += Nr) {
     const int Cols = std::min(Nr, Nc - jr);
+    const TBSliver BSliver = B.Sliver(jr);
     for (int ir = 0; ir < Mc; ir += Mr) {
       const int Rows = std::min(Mr, Mc - ir), TileRows = Kernels.TileRows(Rows);
       const TMicroKernelRun Run = Kernels.For(TileRows);
-      const double *ASliver = A + static_cast<ptrdiff_t>(ir) * Kc,
-                   *BSliver = B + static_cast<ptrdiff_t>(jr) * Kc;
+      const double* ASliver = A + static_cast<ptrdiff_t>(ir) * Kc;
       double* Tile = C + ir + jr * LdC;
       if (Rows == TileRows && Cols == Nr) {
         Run(Kc, ASliver, BSliver, Tile, LdC, U);
@@ -562,20 +614,38 @@ void Gemm(TOp OpA, TOp OpB, int M, int N, int K, double Alpha, const double* A, 
   }
   const TMicroKernels& Kernels = KernelPaths.Select(kMicroKernels);
   const int Mr = Kernels.Mr(), Nr = Kernels.Nr;
-  TPackBuffers& Buffers = PackBuffers(RoundUp(std::min(M, MC), Mr) * std::min(K, KC),
-                                      std::min(K, KC) * RoundUp(std::min(N, NC), Nr));
+  // When op(A) fits in one sliver, each sliver of op(B) meets a single micro-kernel call: the
+  // kernels then read op(B) where it lies, since packing it would only add a copy written and
+  // read back. Only a last sliver of fewer than Nr columns is packed (padded with zeros).
+  const bool BInPlace = M <= Mr;
+  TPackBuffers& Buffers =
+      PackBuffers(RoundUp(std::min(M, MC), Mr) * std::min(K, KC),
+                  std::min(K, KC) * (BInPlace ? Nr : RoundUp(std::min(N, NC), Nr)));
+  const bool BLinesAdjacent = OpB == TOp::Trans;
   for (int jc = 0; jc < N; jc += NC) {
     const int Nc = std::min(NC, N - jc);
     for (int pc = 0; pc < K; pc += KC) {
       const int Kc = std::min(KC, K - pc);
       const TTileUpdate U{Alpha, pc == 0 ? Beta : 1.0};
-      PackSlivers(B, LdB, OpB == TOp::Trans, jc, Nc, pc, Kc, Nr, Nr, Buffers.B.data());
+      if (!BInPlace) PackSlivers(B, LdB, BLinesAdjacent, jc, Nc, pc, Kc, Nr, Nr, Buffers.B.data());
       for (int ic = 0; ic < M; ic += MC) {
         const int Mc = std::min(MC, M - ic);
         PackSlivers(A, LdA, OpA == TOp::NoTrans, ic, Mc, pc, Kc, Mr, Kernels.RowStep,
                     Buffers.A.data());
-        MultiplyPacked(Kernels, Mc, Nc, Kc, Buffers.A.data(), Buffers.B.data(), U,
-                       C + ic + static_cast<ptrdiff_t>(jc) * LdC, LdC);
+        double* CBlock = C + ic + static_cast<ptrdiff_t>(jc) * LdC;
+        if (!BInPlace) {
+          MultiplyBlock(Kernels, Mc, Nc, Kc, Buffers.A.data(),
+                        PackedPanel(Buffers.B.data(), Nr, Kc), U, CBlock, LdC);
+          continue;
+        }
+        const int Whole = Nc / Nr * Nr;
+        MultiplyBlock(Kernels, Mc, Whole, Kc, Buffers.A.data(), InPlacePanel(OpB, B, LdB, pc, jc),
+                      U, CBlock, LdC);
+        if (Whole == Nc) continue;
+        PackSlivers(B, LdB, BLinesAdjacent, jc + Whole, Nc - Whole, pc, Kc, Nr, Nr,
+                    Buffers.B.data());
+        MultiplyBlock(Kernels, Mc, Nc - Whole, Kc, Buffers.A.data(),
+                      PackedPanel(Buffers.B.data(), Nr, Kc), U, CBlock + Whole * LdC, LdC);
       }
     }
   }
