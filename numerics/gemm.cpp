@@ -2,9 +2,12 @@
 // order the register-blocked micro-kernel reads them (A in slivers of Mr rows, B in slivers of Nr
 // columns, both zero-padded at the edges), so the innermost loop streams through contiguous
 // memory that stays in cache. The micro-kernel is chosen at run time: AVX-512, AVX2 with FMA
-// or plain C++, each with its own tile shape (the packing follows it). Blocking: a KC x NC panel of
-// op(B) is reused by every MC x KC block of op(A), which in turn is reused by every sliver of the B
-// panel.
+// or plain C++, each with its own tile shape (the packing follows it), and with narrower tiles
+// for the last rows of op(A). Blocking: a KC x NC panel of op(B) is reused by every MC x KC block
+// of op(A), which in turn is reused by every sliver of the B panel. Two copies are left out where
+// they would not pay: with op(A) of at most Mr rows, op(B) is read in place (each of its slivers
+// is used once), and Beta·C is formed as the first panel's tiles are stored, not in a pass of its
+// own over C.
 #include "numerics/detail/gemm.h"
 
 #include <immintrin.h>
