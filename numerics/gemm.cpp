@@ -543,6 +543,16 @@ void UpdateTileCorner(const double* AB, int LdAB, int Rows, int Cols, TTileUpdat
     for (int i = 0; i < Rows; ++i) UpdateCell(C[i + j * LdC], AB[i + j * LdAB], U);
 }
 
+// Asks for the cache lines of a Rows x Cols tile of C, which the micro-kernel reads or writes
+// only after its loop over the panel: the loop then hides the wait for memory, which short
+// panels (K of a few dozen) would otherwise spend on every tile.
+void PrefetchTile(const double* Tile, int Rows, int Cols, ptrdiff_t LdC) {
+  constexpr int LineCells = 8;
+  for (int j = 0; j < Cols; ++j)
+    for (int i = 0; i < Rows + LineCells - 1; i += LineCells)
+      __builtin_prefetch(Tile + j * LdC + std::min(i, Rows - 1), 1);
+}
+
 // A Kc x Nc panel of op(B) as the micro-kernels read it: the sliver of columns jr .. jr+Nr-1
 // starts at At + jr·ColumnStep and steps as TBSliver says.
 struct TBPanel {
@@ -577,6 +587,7 @@ void MultiplyBlock(const TMicroKernels& Kernels, int Mc, int Nc, int Kc, const d
       const double* ASliver = A + static_cast<ptrdiff_t>(ir) * Kc;
       double* Tile = C + ir + jr * LdC;
       if (Rows == TileRows && Cols == Nr) {
+        PrefetchTile(Tile, Rows, Cols, LdC);
         Run(Kc, ASliver, BSliver, Tile, LdC, U);
       } else {
         Run(Kc, ASliver, BSliver, AB, TileRows, kStoreTile);
