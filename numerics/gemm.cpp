@@ -27,6 +27,13 @@ constexpr int KC = 256;
 constexpr int MC = 192;   // a multiple of every kernel's Mr
 constexpr int NC = 2040;  // a multiple of every kernel's Nr
 
+// The columns of the panel of op(B) that starts Rest columns before the end: NC, or all of them
+// when fewer than NC / 4 would be left for the next panel, since each panel packs op(A) anew
+// and a narrow last one would not repay that copy.
+int PanelColumns(int Rest) {
+  return Rest <= NC + NC / 4 ? Rest : NC;
+}
+
 using std::ptrdiff_t;
 
 // How a micro-kernel leaves its tile AB in C: C := Alpha·AB + Beta·C, where Beta = 0 writes C
@@ -634,10 +641,10 @@ void Gemm(TOp OpA, TOp OpB, int M, int N, int K, double Alpha, const double* A, 
   const bool BInPlace = M <= Mr;
   TPackBuffers& Buffers =
       PackBuffers(RoundUp(std::min(M, MC), Mr) * std::min(K, KC),
-                  std::min(K, KC) * (BInPlace ? Nr : RoundUp(std::min(N, NC), Nr)));
+                  std::min(K, KC) * (BInPlace ? Nr : RoundUp(PanelColumns(N), Nr)));
   const bool BLinesAdjacent = OpB == TOp::Trans;
-  for (int jc = 0; jc < N; jc += NC) {
-    const int Nc = std::min(NC, N - jc);
+  for (int jc = 0, Nc; jc < N; jc += Nc) {
+    Nc = PanelColumns(N - jc);
     for (int pc = 0; pc < K; pc += KC) {
       const int Kc = std::min(KC, K - pc);
       const TTileUpdate U{Alpha, pc == 0 ? Beta : 1.0};
