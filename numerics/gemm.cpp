@@ -657,16 +657,18 @@ void Gemm(TOp OpA, TOp OpB, int M, int N, int K, double Alpha, const double* A, 
         if (!BInPlace) {
           MultiplyBlock(Kernels, Mc, Nc, Kc, Buffers.A.data(),
                         PackedPanel(Buffers.B.data(), Nr, Kc), U, CBlock, LdC);
-          continue;
+        } else {
+          const int Whole = Nc / Nr * Nr;
+          MultiplyBlock(Kernels, Mc, Whole, Kc, Buffers.A.data(), InPlacePanel(OpB, B, LdB, pc, jc),
+                        U, CBlock, LdC);
+          if (Whole < Nc) {
+            PackSlivers(B, LdB, BLinesAdjacent, jc + Whole, Nc - Whole, pc, Kc, Nr, Nr,
+                        Buffers.B.data());
+            MultiplyBlock(Kernels, Mc, Nc - Whole, Kc, Buffers.A.data(),
+                          PackedPanel(Buffers.B.data(), Nr, Kc), U,
+                          CBlock + static_cast<ptrdiff_t>(Whole) * LdC, LdC);
+          }
         }
-        const int Whole = Nc / Nr * Nr;
-        MultiplyBlock(Kernels, Mc, Whole, Kc, Buffers.A.data(), InPlacePanel(OpB, B, LdB, pc, jc),
-                      U, CBlock, LdC);
-        if (Whole == Nc) continue;
-        PackSlivers(B, LdB, BLinesAdjacent, jc + Whole, Nc - Whole, pc, Kc, Nr, Nr,
-                    Buffers.B.data());
-        MultiplyBlock(Kernels, Mc, Nc - Whole, Kc, Buffers.A.data(),
-                      PackedPanel(Buffers.B.data(), Nr, Kc), U, CBlock + Whole * LdC, LdC);
       }
     }
   }
