@@ -1,7 +1,10 @@
 // TMatrix products against OpenBLAS on the same data in one run, at equal thread counts:
-//   Multiply of two 1024 x 1024 matrices against DGEMM (both on one thread), and Square of a
-//   10000-row x 500-column matrix against DSYRK of the upper triangle, both on one thread and
-//   both on two. Square also mirrors the triangle into the whole result, which DSYRK leaves out.
+//   the matrix products (Multiply, MultiplyTransposed, TransposeAndMultiply) against DGEMM on one
+//   thread (ours runs on the calling thread only), for square sizes 128 .. 2048, tall-skinny
+//   products with a short inner dimension, short-wide left factors with a long inner dimension,
+//   and with either factor transposed; Square of a 10000-row x 500-column matrix against DSYRK of
+//   the upper triangle, both on one thread and both on two. Square also mirrors the triangle into
+//   the whole result, which DSYRK leaves out.
 //   The vector products A·x and Aᵀ·x against DGEMV on one thread, for a square 4000 x 4000, a tall
 //   100000 x 50 and a wide 50 x 100000 matrix. Ours returns a fresh result vector of the
 //   product's length on every call (the allocation is part of its work); DGEMV writes into a
@@ -17,6 +20,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "bench/openblas_check.h"
@@ -26,7 +30,6 @@
 
 namespace {
 
-constexpr int kProductSize = 1024;
 constexpr int kSquareRows = 10000;
 constexpr int kSquareCols = 500;
 
@@ -38,16 +41,6 @@ std::unique_ptr<zeb::TMatrix> RandomMatrix(int Cols, int Rows, unsigned Seed) {
   double* cells = m->Data();
   for (size_t i = 0; i < static_cast<size_t>(Cols) * Rows; ++i) cells[i] = uniform(generator);
   return m;
-}
-
-struct TProductData {
-  std::unique_ptr<zeb::TMatrix> A = RandomMatrix(kProductSize, kProductSize, 1);
-  std::unique_ptr<zeb::TMatrix> B = RandomMatrix(kProductSize, kProductSize, 2);
-  zeb::TMatrix Res{nullptr};
-};
-TProductData& ProductData() {
-  static TProductData data;
-  return data;
 }
 
 struct TSquareData {
@@ -68,21 +61,55 @@ bool UseOpenBlasThreads(benchmark::State& state, int Threads) {
   return false;
 }
 
-void ProductOurs(benchmark::State& state) {
-  TProductData& d = ProductData();
-  for (auto _ : state) benchmark::DoNotOptimize(d.A->Multiply(d.B.get(), &d.Res));
+// One matrix product op(A)·op(B) of M x K times K x N, the stored factors made on first use and
+// kept. The method of TMatrix follows the transpositions.
+struct TProductShape {
+  int M, N, K;
+  bool TransA = false, TransB = false;
+};
+struct TProductData {
+  std::unique_ptr<zeb::TMatrix> A, B;
+  zeb::TMatrix Res{nullptr};
+};
+TProductData& ProductData(const TProductShape& s) {
+  static std::map<std::tuple<int, int, int, bool, bool>, TProductData> shapes;
+  TProductData& d = shapes[{s.M, s.N, s.K, s.TransA, s.TransB}];
+  if (!d.A) {
+    d.A = s.TransA ? RandomMatrix(s.M, s.K, 1) : RandomMatrix(s.K, s.M, 1);
+    d.B = s.TransB ? RandomMatrix(s.K, s.N, 2) : RandomMatrix(s.N, s.K, 2);
+  }
+  return d;
 }
 
-void ProductReference(benchmark::State& state) {
-  TProductData& d = ProductData();
-  d.Res.Resize(kProductSize, kProductSize);
-  if (!UseOpenBlasThreads(state, 1)) return;
-  for (auto _ : state) {
-    cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, kProductSize, kProductSize, kProductSize,
-                1.0, d.A->Data(), kProductSize, d.B->Data(), kProductSize, 0.0, d.Res.Data(),
-                kProductSize);
-    benchmark::ClobberMemory();
-  }
+void RegisterProduct(TProductShape s) {
+  const char* method = s.TransA   ? "TransposeAndMultiply "
+                       : s.TransB ? "MultiplyTransposed "
+                                  : "Multiply ";
+  const auto stored = [](int Rows, int Cols) {
+    return std::to_string(Rows) + "x" + std::to_string(Cols);
+  };
+  const std::string name = method + (s.TransA ? stored(s.K, s.M) : stored(s.M, s.K)) + " by " +
+                           (s.TransB ? stored(s.N, s.K) : stored(s.K, s.N)) + ", 1 thread";
+  zebbench::RegisterPair(
+      name,
+      [s](benchmark::State& state) {
+        TProductData& d = ProductData(s);
+        for (auto _ : state)
+          benchmark::DoNotOptimize(s.TransA   ? d.A->TransposeAndMultiply(d.B.get(), &d.Res)
+                                   : s.TransB ? d.A->MultiplyTransposed(d.B.get(), &d.Res)
+                                              : d.A->Multiply(d.B.get(), &d.Res));
+      },
+      [s](benchmark::State& state) {
+        TProductData& d = ProductData(s);
+        d.Res.Resize(s.N, s.M);
+        if (!UseOpenBlasThreads(state, 1)) return;
+        for (auto _ : state) {
+          cblas_dgemm(CblasColMajor, s.TransA ? CblasTrans : CblasNoTrans,
+                      s.TransB ? CblasTrans : CblasNoTrans, s.M, s.N, s.K, 1.0, d.A->Data(),
+                      d.A->NrOfRows(), d.B->Data(), d.B->NrOfRows(), 0.0, d.Res.Data(), s.M);
+          benchmark::ClobberMemory();
+        }
+      });
 }
 
 void RegisterSquare(int Threads) {
@@ -161,9 +188,17 @@ void RegisterMatrixVector(int Rows, int Cols, bool Trans) {
 
 int main(int argc, char** argv) {
   if (!zebbench::OpenBlasRunsItsOwnKernels()) return 2;
-  ProductData();  // made before timing starts
-  SquareData();
-  zebbench::RegisterPair("Multiply 1024x1024, 1 thread", ProductOurs, ProductReference);
+  SquareData();  // made before timing starts
+  for (const int n : {128, 256, 512, 1024, 2048}) RegisterProduct({n, n, n});
+  for (const TProductShape s : {TProductShape{4000, 4000, 16},
+                                {10000, 64, 64},
+                                {16, 4000, 4000},
+                                {64, 64, 10000},
+                                {1024, 1024, 1024, true},
+                                {1024, 1024, 1024, false, true},
+                                {16, 4000, 4000, true},
+                                {16, 4000, 4000, false, true}})
+    RegisterProduct(s);
   for (const int threads : {1, 2}) RegisterSquare(threads);
   for (const auto& [rows, cols] : {std::pair{4000, 4000}, {100000, 50}, {50, 100000}})
     for (const bool trans : {false, true}) RegisterMatrixVector(rows, cols, trans);

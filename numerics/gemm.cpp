@@ -2,9 +2,12 @@
 // order the register-blocked micro-kernel reads them (A in slivers of Mr rows, B in slivers of Nr
 // columns, both zero-padded at the edges), so the innermost loop streams through contiguous
 // memory that stays in cache. The micro-kernel is chosen at run time: AVX-512, AVX2 with FMA
-// or plain C++, each with its own tile shape (the packing follows it). Blocking: a KC x NC panel of
-// op(B) is reused by every MC x KC block of op(A), which in turn is reused by every sliver of the B
-// panel.
+// or plain C++, each with its own tile shape (the packing follows it), and with narrower tiles
+// for the last rows of op(A). Blocking: a KC x NC panel of op(B) is reused by every MC x KC block
+// of op(A), which in turn is reused by every sliver of the B panel. Two copies are left out where
+// they would not pay: with op(A) of at most Mr rows, op(B) is read in place (each of its slivers
+// is used once), and Beta·C is formed as the first panel's tiles are stored, not in a pass of its
+// own over C.
 #include "numerics/detail/gemm.h"
 
 #include <immintrin.h>
@@ -24,83 +27,152 @@ constexpr int KC = 256;
 constexpr int MC = 192;   // a multiple of every kernel's Mr
 constexpr int NC = 2040;  // a multiple of every kernel's Nr
 
+// The columns of the panel of op(B) that starts Rest columns before the end: NC, or all of them
+// when fewer than NC / 4 would be left for the next panel, since each panel packs op(A) anew
+// and a narrow last one would not repay that copy.
+int PanelColumns(int Rest) {
+  return Rest <= NC + NC / 4 ? Rest : NC;
+}
+
 using std::ptrdiff_t;
 
-// A register-blocked micro-kernel: the Mr x Nr tile Sum_p A[p·Mr + i]·B[p·Nr + j] into AB
-// (column-major, leading dimension Mr), A and B packed as PackA and PackB lay them out.
-struct TMicroKernel {
-  int Mr, Nr;
-  void (*Run)(int Kc, const double* A, const double* B, double* AB);
+// How a micro-kernel leaves its tile AB in C: C := Alpha·AB + Beta·C, where Beta = 0 writes C
+// without reading it and Beta = 1 adds to it unscaled. The first panel of KC carries the caller's
+// Beta, so C is scaled on the way instead of in a pass of its own; later panels accumulate.
+struct TTileUpdate {
+  double Alpha, Beta;
+};
+constexpr TTileUpdate kStoreTile{1.0, 0.0};
+
+// One cell of the update, rounding like the separate steps C := Beta·C, C += Alpha·AB.
+inline void UpdateCell(double& c, double Product, TTileUpdate U) {
+  const double Scaled = U.Alpha * Product;
+  c = U.Beta == 0.0 ? Scaled : (U.Beta == 1.0 ? c : U.Beta * c) + Scaled;
+}
+
+// Where a micro-kernel finds its Kc x Nr sliver of op(B): element (p, j) at
+// At[p·StepP + j·StepJ]. A packed sliver has StepP = Nr, StepJ = 1; a sliver read in place from
+// the operand has the operand's steps.
+struct TBSliver {
+  const double* At;
+  ptrdiff_t StepP, StepJ;
+};
+
+// A register-blocked micro-kernel: the Rows x Nr tile Sum_p A[p·Rows + i]·b(p, j), A packed as
+// PackSlivers lays it out, left in C (leading dimension LdC) as U says.
+using TMicroKernelRun = void (*)(int Kc, const double* A, TBSliver B, double* C, ptrdiff_t LdC,
+                                 TTileUpdate U);
+
+// The micro-kernels of one path. Tiles have Nr columns and a multiple of RowStep rows (one vector
+// for the vector paths): Run[s] makes tiles of (s + 1)·RowStep rows, the widest (Mr rows) for the
+// bulk of op(A) and the narrower ones for its last rows, so that a short op(A) (a few rows, or
+// rows just past a multiple of Mr) is not padded with zeros to a full Mr.
+struct TMicroKernels {
+  int RowStep, Nr;
+  std::array<TMicroKernelRun, 3> Run;
+
+  int Mr() const {
+    const auto Widths = std::ranges::count_if(Run, [](TMicroKernelRun r) { return r != nullptr; });
+    return RowStep * static_cast<int>(Widths);
+  }
+  // The rows of the tile that covers Rows (<= Mr) rows of op(A).
+  int TileRows(int Rows) const { return (Rows + RowStep - 1) / RowStep * RowStep; }
+  TMicroKernelRun For(int TileRows) const { return Run[TileRows / RowStep - 1]; }
 };
 constexpr int MaxTileCells = 24 * 8;
 
 template <int Mr, int Nr>
-void MicroKernelPortable(int Kc, const double* A, const double* B, double* AB) {
+void MicroKernelPortable(int Kc, const double* A, TBSliver B, double* C, ptrdiff_t LdC,
+                         TTileUpdate U) {
   double Acc[Nr][Mr] = {};
-  for (int p = 0; p < Kc; ++p, A += Mr, B += Nr)
+  for (const double* Bp = B.At; Kc > 0; --Kc, A += Mr, Bp += B.StepP)
     for (int j = 0; j < Nr; ++j)
-      for (int i = 0; i < Mr; ++i) Acc[j][i] += A[i] * B[j];
+      for (int i = 0; i < Mr; ++i) Acc[j][i] += A[i] * Bp[j * B.StepJ];
   for (int j = 0; j < Nr; ++j)
-    for (int i = 0; i < Mr; ++i) AB[i + j * Mr] = Acc[j][i];
+    for (int i = 0; i < Mr; ++i) UpdateCell(C[i + j * LdC], Acc[j][i], U);
 }
 
-// 8 x 6: 12 accumulators of four doubles in the 16 vector registers.
-__attribute__((target("avx2,fma"))) void MicroKernelAvx2(int Kc, const double* A, const double* B,
-                                                         double* AB) {
-  constexpr int Nr = 6;
-  __m256d c0[Nr], c1[Nr];
+// The vector form of UpdateCell, the product fused with its add.
+__attribute__((target("avx2,fma"))) inline void UpdateVector(double* C, __m256d Product,
+                                                             TTileUpdate U) {
+  const __m256d Alpha = _mm256_set1_pd(U.Alpha);
+  if (U.Beta == 0.0) return _mm256_storeu_pd(C, _mm256_mul_pd(Alpha, Product));
+  __m256d Old = _mm256_loadu_pd(C);
+  if (U.Beta != 1.0) Old = _mm256_mul_pd(_mm256_set1_pd(U.Beta), Old);
+  _mm256_storeu_pd(C, _mm256_fmadd_pd(Alpha, Product, Old));
+}
+__attribute__((target("avx512f"))) inline void UpdateVector(double* C, __m512d Product,
+                                                            TTileUpdate U) {
+  const __m512d Alpha = _mm512_set1_pd(U.Alpha);
+  if (U.Beta == 0.0) return _mm512_storeu_pd(C, _mm512_mul_pd(Alpha, Product));
+  __m512d Old = _mm512_loadu_pd(C);
+  if (U.Beta != 1.0) Old = _mm512_mul_pd(_mm512_set1_pd(U.Beta), Old);
+  _mm512_storeu_pd(C, _mm512_fmadd_pd(Alpha, Product, Old));
+}
+
+// Vectors x 4 rows by 6 columns: up to 12 accumulators of four doubles in the 16 vector registers.
+template <int Vectors>
+__attribute__((target("avx2,fma"))) void MicroKernelAvx2(int Kc, const double* A, TBSliver B,
+                                                         double* C, ptrdiff_t LdC, TTileUpdate U) {
+  constexpr int Nr = 6, Rows = 4 * Vectors;
+  __m256d c[Nr][Vectors];
 #pragma GCC unroll 6
-  for (int j = 0; j < Nr; ++j) c0[j] = c1[j] = _mm256_setzero_pd();
-  for (int p = 0; p < Kc; ++p, A += 8, B += Nr) {
-    const __m256d a0 = _mm256_loadu_pd(A);
-    const __m256d a1 = _mm256_loadu_pd(A + 4);
+  for (int j = 0; j < Nr; ++j)
+#pragma GCC unroll 2
+    for (int v = 0; v < Vectors; ++v) c[j][v] = _mm256_setzero_pd();
+  for (const double* Bp = B.At; Kc > 0; --Kc, A += Rows, Bp += B.StepP) {
+    __m256d a[Vectors];
+#pragma GCC unroll 2
+    for (int v = 0; v < Vectors; ++v) a[v] = _mm256_loadu_pd(A + 4 * v);
 #pragma GCC unroll 6
     for (int j = 0; j < Nr; ++j) {
-      const __m256d b = _mm256_broadcast_sd(B + j);
-      c0[j] = _mm256_fmadd_pd(a0, b, c0[j]);
-      c1[j] = _mm256_fmadd_pd(a1, b, c1[j]);
+      const __m256d b = _mm256_broadcast_sd(Bp + j * B.StepJ);
+#pragma GCC unroll 2
+      for (int v = 0; v < Vectors; ++v) c[j][v] = _mm256_fmadd_pd(a[v], b, c[j][v]);
     }
   }
 #pragma GCC unroll 6
-  for (int j = 0; j < Nr; ++j) {
-    _mm256_storeu_pd(AB + j * 8, c0[j]);
-    _mm256_storeu_pd(AB + j * 8 + 4, c1[j]);
-  }
+  for (int j = 0; j < Nr; ++j)
+#pragma GCC unroll 2
+    for (int v = 0; v < Vectors; ++v) UpdateVector(C + j * LdC + 4 * v, c[j][v], U);
 }
 
-// 24 x 8: 24 accumulators of eight doubles in the 32 vector registers.
-__attribute__((target("avx512f"))) void MicroKernelAvx512(int Kc, const double* A, const double* B,
-                                                          double* AB) {
-  constexpr int Nr = 8;
-  __m512d c0[Nr], c1[Nr], c2[Nr];
+// Vectors x 8 rows by 8 columns: up to 24 accumulators of eight doubles in the 32 vector registers.
+template <int Vectors>
+__attribute__((target("avx512f"))) void MicroKernelAvx512(int Kc, const double* A, TBSliver B,
+                                                          double* C, ptrdiff_t LdC, TTileUpdate U) {
+  constexpr int Nr = 8, Rows = 8 * Vectors;
+  __m512d c[Nr][Vectors];
 #pragma GCC unroll 8
-  for (int j = 0; j < Nr; ++j) c0[j] = c1[j] = c2[j] = _mm512_setzero_pd();
-  for (int p = 0; p < Kc; ++p, A += 24, B += Nr) {
-    const __m512d a0 = _mm512_loadu_pd(A);
-    const __m512d a1 = _mm512_loadu_pd(A + 8);
-    const __m512d a2 = _mm512_loadu_pd(A + 16);
+  for (int j = 0; j < Nr; ++j)
+#pragma GCC unroll 3
+    for (int v = 0; v < Vectors; ++v) c[j][v] = _mm512_setzero_pd();
+  for (const double* Bp = B.At; Kc > 0; --Kc, A += Rows, Bp += B.StepP) {
+    __m512d a[Vectors];
+#pragma GCC unroll 3
+    for (int v = 0; v < Vectors; ++v) a[v] = _mm512_loadu_pd(A + 8 * v);
 #pragma GCC unroll 8
     for (int j = 0; j < Nr; ++j) {
-      const __m512d b = _mm512_set1_pd(B[j]);
-      c0[j] = _mm512_fmadd_pd(a0, b, c0[j]);
-      c1[j] = _mm512_fmadd_pd(a1, b, c1[j]);
-      c2[j] = _mm512_fmadd_pd(a2, b, c2[j]);
+      const __m512d b = _mm512_set1_pd(Bp[j * B.StepJ]);
+#pragma GCC unroll 3
+      for (int v = 0; v < Vectors; ++v) c[j][v] = _mm512_fmadd_pd(a[v], b, c[j][v]);
     }
   }
 #pragma GCC unroll 8
-  for (int j = 0; j < Nr; ++j) {
-    _mm512_storeu_pd(AB + j * 24, c0[j]);
-    _mm512_storeu_pd(AB + j * 24 + 8, c1[j]);
-    _mm512_storeu_pd(AB + j * 24 + 16, c2[j]);
-  }
+  for (int j = 0; j < Nr; ++j)
+#pragma GCC unroll 3
+    for (int v = 0; v < Vectors; ++v) UpdateVector(C + j * LdC + 8 * v, c[j][v], U);
 }
 
-constexpr TMicroKernel PortableKernel{8, 6, MicroKernelPortable<8, 6>};
-constexpr TMicroKernel Avx2Kernel{8, 6, MicroKernelAvx2};
-constexpr TMicroKernel Avx512Kernel{24, 8, MicroKernelAvx512};
+constexpr TMicroKernels PortableKernels{
+    4, 6, {MicroKernelPortable<4, 6>, MicroKernelPortable<8, 6>}};
+constexpr TMicroKernels Avx2Kernels{4, 6, {MicroKernelAvx2<1>, MicroKernelAvx2<2>}};
+constexpr TMicroKernels Avx512Kernels{
+    8, 8, {MicroKernelAvx512<1>, MicroKernelAvx512<2>, MicroKernelAvx512<3>}};
 
 // The micro-kernels in the order of KernelPaths.
-constexpr std::array<TMicroKernel, 3> kMicroKernels = {Avx512Kernel, Avx2Kernel, PortableKernel};
+constexpr std::array<TMicroKernels, 3> kMicroKernels = {Avx512Kernels, Avx2Kernels,
+                                                        PortableKernels};
 
 bool HasAvx512() {
   return __builtin_cpu_supports("avx512f");
@@ -404,32 +476,132 @@ void MatrixVector(TOp OpA, int M, int K, double Alpha, const double* A, ptrdiff_
   (OpA == TOp::NoTrans ? Kernels.Axpy : Kernels.Dot)(M, K, Alpha, A, LdA, x, y);
 }
 
+// Packs Group lines of an operand into the places o of the packed rows Dst + p·Width, p
+// outermost. Element p of line o lies at Src[o + p·LdX] when consecutive lines are adjacent in
+// memory, else at Src[o·LdX + p]. A fixed Group lets the compiler copy the adjacent elements of a
+// packed row as a block, or read Group streams of apart lines forward while filling whole packed
+// rows, where a copy of run-time length would call the library for every few cells.
+template <bool Adjacent, int Group>
+inline void PackLineGroup(const double* Src, ptrdiff_t LdX, int Kc, int Width, double* Dst) {
+  for (ptrdiff_t p = 0; p < Kc; ++p, Dst += Width)
+#pragma GCC unroll 8
+    for (ptrdiff_t o = 0; o < Group; ++o) Dst[o] = Adjacent ? Src[o + p * LdX] : Src[o * LdX + p];
+}
+template <bool Adjacent>
+void PackLines(const double* Src, ptrdiff_t LdX, int Lines, int Kc, int Width, double* Dst) {
+  const ptrdiff_t LineStep = Adjacent ? 1 : LdX;
+  int o = 0;
+  for (; o + 8 <= Lines; o += 8)
+    PackLineGroup<Adjacent, 8>(Src + o * LineStep, LdX, Kc, Width, Dst + o);
+  if (o + 4 <= Lines) {
+    PackLineGroup<Adjacent, 4>(Src + o * LineStep, LdX, Kc, Width, Dst + o);
+    o += 4;
+  }
+  if (o + 2 <= Lines) {
+    PackLineGroup<Adjacent, 2>(Src + o * LineStep, LdX, Kc, Width, Dst + o);
+    o += 2;
+  }
+  if (o < Lines) PackLineGroup<Adjacent, 1>(Src + o * LineStep, LdX, Kc, Width, Dst + o);
+}
+
 // Packs Count lines of an operand for the micro-kernel. A line is a row of op(A) or a column of
 // op(B); its element p is X(line, p) = X[line + p·LdX] when consecutive lines are adjacent in
 // memory (A, or Bᵀ), else X[p + line·LdX]. Lines O0 .. O0+Count-1 and elements P0 .. P0+Kc-1
-// go into slivers of Width lines: element p of line s + o lands at s·Kc + p·Width + o, and the
-// lines missing from the last sliver are zeros.
+// go into slivers of Width lines, the last one narrowed to the multiple of Step that holds its
+// lines: element p of line s + o lands at s·Kc + p·w + o for a sliver of w lines, and the lines
+// missing from the last sliver are zeros.
 void PackSlivers(const double* X, ptrdiff_t LdX, bool LinesAdjacent, int O0, int Count, int P0,
-                 int Kc, int Width, double* Dst) {
-  for (int s = 0; s < Count; s += Width, Dst += static_cast<ptrdiff_t>(Width) * Kc) {
-    const int Lines = std::min(Width, Count - s);
-    if (Lines < Width) std::fill(Dst, Dst + static_cast<ptrdiff_t>(Width) * Kc, 0.0);
-    if (LinesAdjacent) {
-      const double* Src = X + (O0 + s) + P0 * LdX;
-      for (int p = 0; p < Kc; ++p, Src += LdX) std::copy(Src, Src + Lines, Dst + p * Width);
-    } else {
-      for (int o = 0; o < Lines; ++o) {
-        const double* Src = X + (O0 + s + o) * LdX + P0;
-        for (int p = 0; p < Kc; ++p) Dst[p * Width + o] = Src[p];
+                 int Kc, int Width, int Step, double* Dst) {
+  // Calls Pack(s, Lines, SliverWidth, Sliver) for the slivers in order.
+  auto ForEachSliver = [&](auto&& Pack) {
+    double* Sliver = Dst;
+    for (int s = 0; s < Count; s += Width) {
+      const int Lines = std::min(Width, Count - s);
+      const int SliverWidth = std::min(Width, (Lines + Step - 1) / Step * Step);
+      Pack(s, Lines, SliverWidth, Sliver);
+      Sliver += static_cast<ptrdiff_t>(SliverWidth) * Kc;
+    }
+  };
+  ForEachSliver([&](int, int Lines, int SliverWidth, double* Sliver) {
+    if (Lines < SliverWidth)
+      std::fill(Sliver, Sliver + static_cast<ptrdiff_t>(SliverWidth) * Kc, 0.0);
+  });
+  if (!LinesAdjacent) {
+    ForEachSliver([&](int s, int Lines, int SliverWidth, double* Sliver) {
+      PackLines<false>(X + (O0 + s) * LdX + P0, LdX, Lines, Kc, SliverWidth, Sliver);
+    });
+    return;
+  }
+  // The elements p of adjacent lines are runs of memory: a few p at a time across all the
+  // slivers reads those runs forward, where a sliver at a time would touch one cache line of each
+  // of Kc runs and then come back for the next.
+  constexpr int RunsAtOnce = 8;
+  for (int p0 = 0; p0 < Kc; p0 += RunsAtOnce)
+    ForEachSliver([&](int s, int Lines, int SliverWidth, double* Sliver) {
+      PackLines<true>(X + (O0 + s) + (P0 + p0) * LdX, LdX, Lines, std::min(RunsAtOnce, Kc - p0),
+                      SliverWidth, Sliver + static_cast<ptrdiff_t>(p0) * SliverWidth);
+    });
+}
+
+// The Rows x Cols corner of a tile AB with leading dimension LdAB, left in C as U says.
+void UpdateTileCorner(const double* AB, int LdAB, int Rows, int Cols, TTileUpdate U, double* C,
+                      ptrdiff_t LdC) {
+  for (int j = 0; j < Cols; ++j)
+    for (int i = 0; i < Rows; ++i) UpdateCell(C[i + j * LdC], AB[i + j * LdAB], U);
+}
+
+// Asks for the cache lines of a Rows x Cols tile of C, which the micro-kernel reads or writes
+// only after its loop over the panel: the loop then hides the wait for memory, which short
+// panels (K of a few dozen) would otherwise spend on every tile.
+void PrefetchTile(const double* Tile, int Rows, int Cols, ptrdiff_t LdC) {
+  constexpr int LineCells = 8;
+  for (int j = 0; j < Cols; ++j)
+    for (int i = 0; i < Rows + LineCells - 1; i += LineCells)
+      __builtin_prefetch(Tile + j * LdC + std::min(i, Rows - 1), 1);
+}
+
+// A Kc x Nc panel of op(B) as the micro-kernels read it: the sliver of columns jr .. jr+Nr-1
+// starts at At + jr·ColumnStep and steps as TBSliver says.
+struct TBPanel {
+  const double* At;
+  ptrdiff_t StepP, StepJ, ColumnStep;
+
+  TBSliver Sliver(int jr) const { return {At + jr * ColumnStep, StepP, StepJ}; }
+};
+// The panel packed by PackSlivers into slivers of Nr columns.
+TBPanel PackedPanel(const double* Packed, int Nr, int Kc) {
+  return {Packed, Nr, 1, Kc};
+}
+// The panel that starts at op(B)(P0, J0), read where it lies.
+TBPanel InPlacePanel(TOp OpB, const double* B, ptrdiff_t LdB, int P0, int J0) {
+  if (OpB == TOp::NoTrans) return {B + P0 + J0 * LdB, 1, LdB, LdB};
+  return {B + J0 + P0 * LdB, LdB, 1, 1};
+}
+
+// The Mc x Nc block of the product of packed slivers of A (Mc x Kc) and of a panel of op(B)
+// (Kc x Nc, every sliver Nr columns wide), left in C as U says. The tiles that C does not fill
+// (at the right and lower edges of the product) are made aside and their corner copied.
+void MultiplyBlock(const TMicroKernels& Kernels, int Mc, int Nc, int Kc, const double* A,
+                   const TBPanel& B, TTileUpdate U, double* C, ptrdiff_t LdC) {
+  const int Mr = Kernels.Mr(), Nr = Kernels.Nr;
+  alignas(64) double AB[MaxTileCells];
+  for (int jr = 0; jr < Nc; jr += Nr) {
+    const int Cols = std::min(Nr, Nc - jr);
+    const TBSliver BSliver = B.Sliver(jr);
+    for (int ir = 0; ir < Mc; ir += Mr) {
+      const int Rows = std::min(Mr, Mc - ir), TileRows = Kernels.TileRows(Rows);
+      const TMicroKernelRun Run = Kernels.For(TileRows);
+      const double* ASliver = A + static_cast<ptrdiff_t>(ir) * Kc;
+      double* Tile = C + ir + jr * LdC;
+      if (Rows == TileRows && Cols == Nr) {
+        PrefetchTile(Tile, Rows, Cols, LdC);
+        Run(Kc, ASliver, BSliver, Tile, LdC, U);
+      } else {
+        Run(Kc, ASliver, BSliver, AB, TileRows, kStoreTile);
+        UpdateTileCorner(AB, TileRows, Rows, Cols, U, Tile, LdC);
       }
     }
   }
-}
-
-// C += Alpha·AB on the Rows x Cols corner of a tile with leading dimension Mr.
-void AddTile(const double* AB, int Mr, int Rows, int Cols, double Alpha, double* C, ptrdiff_t LdC) {
-  for (int j = 0; j < Cols; ++j)
-    for (int i = 0; i < Rows; ++i) C[i + j * LdC] += Alpha * AB[i + j * Mr];
 }
 
 // The packing buffers, one pair per thread (Square runs the kernel on several threads), grown
@@ -455,32 +627,48 @@ constinit TKernelPaths KernelPaths(kPathInfo);
 void Gemm(TOp OpA, TOp OpB, int M, int N, int K, double Alpha, const double* A, int LdA,
           const double* B, int LdB, double Beta, double* C, int LdC) {
   if (M <= 0 || N <= 0) return;
-  ScaleC(M, N, Beta, C, LdC);
-  if (K <= 0 || Alpha == 0.0) return;
+  if (K <= 0 || Alpha == 0.0) return ScaleC(M, N, Beta, C, LdC);
   if (N == 1) {
+    ScaleC(M, N, Beta, C, LdC);
     MatrixVector(OpA, M, K, Alpha, A, LdA, B, OpB == TOp::NoTrans ? 1 : LdB, C);
     return;
   }
-  const TMicroKernel& Kernel = KernelPaths.Select(kMicroKernels);
-  const int Mr = Kernel.Mr, Nr = Kernel.Nr;
-  TPackBuffers& Buffers = PackBuffers(RoundUp(std::min(M, MC), Mr) * std::min(K, KC),
-                                      std::min(K, KC) * RoundUp(std::min(N, NC), Nr));
-  alignas(64) double AB[MaxTileCells];
-  for (int jc = 0; jc < N; jc += NC) {
-    const int Nc = std::min(NC, N - jc);
+  const TMicroKernels& Kernels = KernelPaths.Select(kMicroKernels);
+  const int Mr = Kernels.Mr(), Nr = Kernels.Nr;
+  // When op(A) fits in one sliver, each sliver of op(B) meets a single micro-kernel call: the
+  // kernels then read op(B) where it lies, since packing it would only add a copy written and
+  // read back. Only a last sliver of fewer than Nr columns is packed (padded with zeros).
+  const bool BInPlace = M <= Mr;
+  TPackBuffers& Buffers =
+      PackBuffers(RoundUp(std::min(M, MC), Mr) * std::min(K, KC),
+                  std::min(K, KC) * (BInPlace ? Nr : RoundUp(PanelColumns(N), Nr)));
+  const bool BLinesAdjacent = OpB == TOp::Trans;
+  for (int jc = 0, Nc; jc < N; jc += Nc) {
+    Nc = PanelColumns(N - jc);
     for (int pc = 0; pc < K; pc += KC) {
       const int Kc = std::min(KC, K - pc);
-      PackSlivers(B, LdB, OpB == TOp::Trans, jc, Nc, pc, Kc, Nr, Buffers.B.data());
+      const TTileUpdate U{Alpha, pc == 0 ? Beta : 1.0};
+      if (!BInPlace) PackSlivers(B, LdB, BLinesAdjacent, jc, Nc, pc, Kc, Nr, Nr, Buffers.B.data());
       for (int ic = 0; ic < M; ic += MC) {
         const int Mc = std::min(MC, M - ic);
-        PackSlivers(A, LdA, OpA == TOp::NoTrans, ic, Mc, pc, Kc, Mr, Buffers.A.data());
-        for (int jr = 0; jr < Nc; jr += Nr)
-          for (int ir = 0; ir < Mc; ir += Mr) {
-            Kernel.Run(Kc, Buffers.A.data() + ir * Kc, Buffers.B.data() + jr * Kc, AB);
-            // C already holds Beta·C, so every panel accumulates.
-            AddTile(AB, Mr, std::min(Mr, Mc - ir), std::min(Nr, Nc - jr), Alpha,
-                    C + (ic + ir) + static_cast<ptrdiff_t>(jc + jr) * LdC, LdC);
+        PackSlivers(A, LdA, OpA == TOp::NoTrans, ic, Mc, pc, Kc, Mr, Kernels.RowStep,
+                    Buffers.A.data());
+        double* CBlock = C + ic + static_cast<ptrdiff_t>(jc) * LdC;
+        if (!BInPlace) {
+          MultiplyBlock(Kernels, Mc, Nc, Kc, Buffers.A.data(),
+                        PackedPanel(Buffers.B.data(), Nr, Kc), U, CBlock, LdC);
+        } else {
+          const int Whole = Nc / Nr * Nr;
+          MultiplyBlock(Kernels, Mc, Whole, Kc, Buffers.A.data(), InPlacePanel(OpB, B, LdB, pc, jc),
+                        U, CBlock, LdC);
+          if (Whole < Nc) {
+            PackSlivers(B, LdB, BLinesAdjacent, jc + Whole, Nc - Whole, pc, Kc, Nr, Nr,
+                        Buffers.B.data());
+            MultiplyBlock(Kernels, Mc, Nc - Whole, Kc, Buffers.A.data(),
+                          PackedPanel(Buffers.B.data(), Nr, Kc), U,
+                          CBlock + static_cast<ptrdiff_t>(Whole) * LdC, LdC);
           }
+        }
       }
     }
   }

@@ -175,16 +175,17 @@ struct TShape {
 };
 
 // Gemm on one shape against a long double triple loop, for all four orientations, with Alpha
-// and Beta, on sub-matrices that start off alignment and have leading dimensions beyond their row
-// counts. Each element stays within the bound the kernel states, and within twice that bound of
-// the portable path. Beta = 0 ignores whatever C held, NaN included, and cells outside the M x N
-// block stay untouched. Run is evaluated on the portable path by OnPortable.
+// and Beta (0, 1 and another), on sub-matrices that start off alignment and have leading dimensions
+// beyond their row counts. Each element stays within the bound the kernel states, and within twice
+// that bound of the portable path. Beta = 0 ignores whatever C held, NaN included, and cells
+// outside the M x N block stay untouched. Run is evaluated on the portable path by OnPortable.
 template <class TOnPortable>
 void ExpectGemmWithinItsBound(TShape s, std::mt19937_64& Gen, TOnPortable&& OnPortable) {
   std::uniform_real_distribution<double> Uniform(-1.0, 1.0);
   for (gemm::TOp OpA : {gemm::TOp::NoTrans, gemm::TOp::Trans})
     for (gemm::TOp OpB : {gemm::TOp::NoTrans, gemm::TOp::Trans})
-      for (auto [Alpha, Beta] : {std::pair{1.0, 0.0}, std::pair{-0.75, 0.5}}) {
+      for (auto [Alpha, Beta] :
+           {std::pair{1.0, 0.0}, std::pair{-0.75, 0.5}, std::pair{-1.0, 1.0}}) {
         SCOPED_TRACE(testing::Message() << s.M << " x " << s.N << " x " << s.K << " ops "
                                         << int(OpA) << int(OpB) << " beta " << Beta);
         // Stored shapes of A and B with 3 spare rows; the operands start one cell in.
@@ -236,13 +237,18 @@ void ExpectGemmWithinItsBound(TShape s, std::mt19937_64& Gen, TOnPortable&& OnPo
       }
 }
 
-// Shapes that end inside and on every tile, panel and block edge of the paths (tiles 8 x 6 and
-// 24 x 8, KC = 256, MC = 192, NC = 2040).
+// Shapes that end inside and on every tile, panel and block edge of the paths (tiles of 4 or 8
+// rows by 6 columns, and of 8, 16 or 24 rows by 8 columns; KC = 256, MC = 192, panels of op(B)
+// of NC = 2040 columns, the last one stretched to up to 2550 columns). The lower edge of the
+// product takes the narrowest tile that holds its rows, exactly (4, 16, 32, 40) or with padding
+// (1, 12, 20, 47), in a single panel (C scaled inside the tiles) and in several.
 TEST_P(ProductsTest, KernelStaysWithinItsStatedBound) {
-  const TShape Shapes[] = {{1, 2, 1},     {8, 6, 16},    {9, 7, 15},    {24, 8, 63},   {25, 9, 64},
-                           {23, 5, 65},   {15, 16, 255}, {16, 15, 256}, {17, 13, 257}, {193, 14, 3},
-                           {191, 7, 513}, {3, 2041, 4},  {5, 3, 4099},  {37, 1, 65},   {7, 4, 0},
-                           {0, 3, 5},     {4, 0, 5}};
+  const TShape Shapes[] = {
+      {1, 2, 1},     {8, 6, 16},    {9, 7, 15},    {24, 8, 63},   {25, 9, 64},   {23, 5, 65},
+      {15, 16, 255}, {16, 15, 256}, {17, 13, 257}, {193, 14, 3},  {191, 7, 513}, {3, 2041, 4},
+      {5, 3, 4099},  {37, 1, 65},   {7, 4, 0},     {0, 3, 5},     {4, 0, 5},     {4, 9, 1},
+      {12, 6, 2},    {16, 16, 1},   {20, 12, 257}, {32, 8, 5},    {40, 17, 3},   {47, 6, 2},
+      {1, 8, 257},   {16, 2041, 3}, {16, 24, 257}, {25, 2550, 2}, {9, 2551, 2},  {30, 5000, 1}};
   std::mt19937_64 Gen(7);
   for (TShape s : Shapes)
     ExpectGemmWithinItsBound(s, Gen, [](auto Run) { return OnPortable(Run); });
