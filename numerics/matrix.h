@@ -562,9 +562,9 @@ class TMatrix : public TComponent {
   }
 
   // ---- decompositions ----
-  // Factors the square matrix without progress ticks; false when it is not square, is empty or
-  // is singular.
-  bool Factorize(lu::TFactors& Factors) const;
+  // Factors a copy of the square matrix without progress ticks and returns it; empty when the
+  // matrix is not square, is empty or is singular.
+  std::vector<double> Factorize(lu::TFactors& Factors) const;
   // products: MatRes := op(this)·op(MatB) and VecRes := op(this)·VecB, op as the flags say,
   // with the checks and events of the public products.
   bool Product(bool TransSelf, const TMatrix* MatB, bool TransB, TMatrix* MatRes);
