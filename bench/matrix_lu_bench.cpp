@@ -53,8 +53,7 @@ void OnFreshMatrix(benchmark::State& state, Work work) {
   matrix.Resize(N, N);
   const std::vector<double>& cells = zebbench::SquareMatrixCells<N>();
   zebbench::TimeAfterPreparing(
-      state, [&] { std::copy(cells.begin(), cells.end(), matrix.Data()); },
-      [&] { work(matrix); });
+      state, [&] { std::copy(cells.begin(), cells.end(), matrix.Data()); }, [&] { work(matrix); });
 }
 
 // A newly allocated copy of the N x N cells.
@@ -213,10 +212,11 @@ int ReportPeakMemory(std::string_view Side) {
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("Invert %dx%d/%.*s: peak resident %.1f MiB, %.1f MiB before the matrix (%.1f MiB)%s\n",
-              kPeakSize, kPeakSize, static_cast<int>(Side.size()), Side.data(),
-              MiB(usage.ru_maxrss), MiB(before),
-              MiB(static_cast<long>(kPeakSize) * kPeakSize * 8 / 1024), inverted ? "" : ", failed");
+  std::printf(
+      "Invert %dx%d/%.*s: peak resident %.1f MiB, %.1f MiB before the matrix (%.1f MiB)%s\n",
+      kPeakSize, kPeakSize, static_cast<int>(Side.size()), Side.data(), MiB(usage.ru_maxrss),
+      MiB(before), MiB(static_cast<long>(kPeakSize) * kPeakSize * 8 / 1024),
+      inverted ? "" : ", failed");
   return inverted ? 0 : 1;
 }
 

@@ -162,8 +162,25 @@ void ExchangeColumns(double* X, int n, int c1, int c2) {
   std::swap_ranges(X + At(0, c1, n), X + At(0, c1 + 1, n), X + At(0, c2, n));
 }
 
+// The largest magnitude of the Count cells from x on; NaN when one of them is NaN.
+double LargestMagnitude(const double* x, int Count) {
+  double largest = 0.0;
+  for (int i = 0; i < Count; ++i) {
+    const double a = std::abs(x[i]);
+    if (std::isnan(a)) return a;
+    largest = std::max(largest, a);
+  }
+  return largest;
+}
+
 // One factorisation in progress: the buffer, the pivots and what follows the rows of the original
 // matrix through the exchanges.
+//
+// The row exchanges of a block reach the columns left of it late: when the block and its
+// neighbour to the right are both factored, the exchanges of the neighbour are applied to the
+// block column by column, so that each column takes many of them while it is in cache. The
+// singularity test of a pivot needs the pivot's row of L left of its leaf; before those columns
+// have their exchanges, it runs on two bounds that do not need that row (see TestPivot).
 class TFactorization {
  public:
   TFactorization(double* LU, int n, TOriginal Original, TFactors& Factors, bool Tick)
@@ -176,10 +193,17 @@ class TFactorization {
     if (!SetRowScales()) return TOutcome::Singular;
     FOrigin.resize(FN);
     for (int r = 0; r < FN; ++r) FOrigin[r] = r;
+    FLargestL.assign(FN, 0.0);
     return FactorColumns(0, FN);
   }
 
  private:
+  // Columns First .. First + Count - 1 have the row exchanges of the columns left of Applied,
+  // but not yet those from Applied up to the column being factored.
+  struct TLateColumns {
+    int First, Count, Applied;
+  };
+
   double* Column(int c) const { return FLU + At(0, c, FN); }
   double& Cell(int r, int c) const { return FLU[At(r, c, FN)]; }
 
@@ -198,23 +222,34 @@ class TFactorization {
     return true;
   }
 
+  // Applies the exchanges of the columns Late.Applied .. Upto - 1 to the late columns.
+  void CatchUp(TLateColumns& Late, int Upto) {
+    ExchangeRows(FLU, FN, FFactors.Pivots, Late.Applied, Upto, Late.First, Late.Count);
+    Late.Applied = Upto;
+  }
+
   // Factors the columns First .. First + Width - 1, rows from First down, which hold the
-  // matrix updated by every column left of First; applies the exchanges to the columns left of
-  // First, not to those right of the block.
+  // matrix updated by every column left of First and exchanged by every pivot left of First.
+  // Returns with every exchange of the block applied to the whole block.
   TOutcome FactorColumns(int First, int Width) {
     if (Width <= LeafColumns) {
       EliminateLeaf(First, Width);
       return TestLeaf(First, Width);
     }
     const int left = std::max(LeafColumns, Width / 2 / LeafColumns * LeafColumns);
-    const TOutcome outcome = FactorColumns(First, left);
+    TOutcome outcome = FactorColumns(First, left);
     if (outcome != TOutcome::Done) return outcome;
     const int next = First + left, right = Width - left;
     ExchangeRows(FLU, FN, FFactors.Pivots, First, next, next, right);
     SolveUnitLower(left, right, &Cell(First, First), FN, &Cell(First, next), FN);
     SubtractProduct(FN - next, right, left, &Cell(next, First), FN, &Cell(First, next), FN,
                     &Cell(next, next), FN);
-    return FactorColumns(next, right);
+    FLate.push_back({First, left, next});
+    outcome = FactorColumns(next, right);
+    if (outcome != TOutcome::Done) return outcome;
+    CatchUp(FLate.back(), First + Width);
+    FLate.pop_back();
+    return TOutcome::Done;
   }
 
   // The row i >= j with the largest scaled magnitude in column j; the later row on ties.
@@ -232,9 +267,18 @@ class TFactorization {
     return best;
   }
 
-  // Eliminates the columns First .. First + Width - 1 one by one, exchanging rows within them.
+  // Eliminates the columns First .. First + Width - 1 one by one, left-looking: each column
+  // takes the updates of the leaf's columns before it (a small triangular solve above the
+  // diagonal, a matrix-vector product below it), then is pivoted and scaled; rows are exchanged
+  // within the leaf.
   void EliminateLeaf(int First, int Width) {
     for (int j = First; j < First + Width; ++j) {
+      double* col = Column(j);
+      for (int r = First + 1; r < j; ++r)
+        for (int k = First; k < r; ++k) col[r] -= Cell(r, k) * col[k];
+      if (j > First)
+        gemm::Gemm(gemm::TOp::NoTrans, gemm::TOp::NoTrans, FN - j, 1, j - First, -1.0,
+                   &Cell(j, First), FN, col + First, FN, 1.0, col + j, FN);
       const int pivot = ScaledPivotRow(j);
       FFactors.Pivots[j] = pivot;
       if (pivot != j) {
@@ -243,39 +287,47 @@ class TFactorization {
         std::swap(FOrigin[j], FOrigin[pivot]);
         ++FFactors.Exchanges;
       }
-      double* col = Column(j);
       const double inverse = 1.0 / col[j];
       for (int i = j + 1; i < FN; ++i) col[i] *= inverse;
-      for (int c = j + 1; c < First + Width; ++c)
-        SubtractScaled(FN - j - 1, Cell(j, c), col + j + 1, Column(c) + j + 1);
+      FLargestL[j] = LargestMagnitude(col + j + 1, FN - j - 1);
     }
   }
 
-  // Brings the leaf's exchanges into the columns left of it, then ticks and tests its pivots in
-  // column order. Pivot U(j, j) stands out of the rounding errors its elimination can carry when
-  // it exceeds n·eps·(|a(p, j)| + Σ_{k<j} |L(j, k)|·|U(k, j)|), p its row in A: a bound that
-  // follows the scale of both the pivot's row and its column, so a regular matrix is not called
-  // singular for being badly scaled, and a rank-deficient one leaves only rounding noise.
+  // Ticks and tests the leaf's pivots in column order.
   TOutcome TestLeaf(int First, int Width) {
-    FBounds.resize(Width);
-    for (int j = First; j < First + Width; ++j)
-      FBounds[j - First] = std::abs(FOriginal[j][FOrigin[j]]);
-    // One pass over the columns left of the leaf: its exchanges, then their part of the bounds.
-    for (int k = 0; k < First; ++k) {
-      double* col = Column(k);
-      for (int j = First; j < First + Width; ++j)
-        if (FFactors.Pivots[j] != j) std::swap(col[j], col[FFactors.Pivots[j]]);
-      for (int j = First; j < First + Width; ++j)
-        FBounds[j - First] += std::abs(col[j]) * std::abs(Cell(k, j));
-    }
     for (int j = First; j < First + Width; ++j) {
-      double& bound = FBounds[j - First];
-      for (int k = First; k < j; ++k) bound += std::abs(Cell(j, k)) * std::abs(Cell(k, j));
       if (FTick && AdvanceProcStat()) return TOutcome::Aborted;
-      if (!(std::abs(Cell(j, j)) > FN * std::numeric_limits<double>::epsilon() * bound))
-        return TOutcome::Singular;
+      if (!TestPivot(First, Width, j)) return TOutcome::Singular;
     }
     return TOutcome::Done;
+  }
+
+  // Whether pivot U(j, j) of the leaf from First stands out of the rounding errors its
+  // elimination can carry: whether it exceeds n·eps·(|a(p, j)| + Σ_{k<j} |L(j, k)|·|U(k, j)|),
+  // p its row in A. The bound follows the scale of both the pivot's row and its column, so a
+  // regular matrix is not called singular for being badly scaled, and a rank-deficient one
+  // leaves only rounding noise.
+  // Left of the leaf, the terms lie between 0 and max_i |L(i, k)|·|U(k, j)|; summed in the same
+  // order those give bounds below and above the bound (rounding is monotone), which decide all
+  // but the pivots close to the threshold. Only those bring the exchanges into the columns left
+  // of the leaf and sum the bound itself.
+  bool TestPivot(int First, int Width, int j) {
+    const double threshold = FN * std::numeric_limits<double>::epsilon();
+    const double pivot = std::abs(Cell(j, j));
+    const double* u = Column(j);
+    const double start = std::abs(FOriginal[j][FOrigin[j]]);
+    auto withLeafTerms = [&](double sum) {
+      for (int k = First; k < j; ++k) sum += std::abs(Cell(j, k)) * std::abs(u[k]);
+      return sum;
+    };
+    double above = start;
+    for (int k = 0; k < First; ++k) above += FLargestL[k] * std::abs(u[k]);
+    if (pivot > threshold * withLeafTerms(above)) return true;
+    if (!(pivot > threshold * withLeafTerms(start))) return false;
+    for (TLateColumns& late : FLate) CatchUp(late, First + Width);
+    double bound = start;
+    for (int k = 0; k < First; ++k) bound += std::abs(Cell(j, k)) * std::abs(u[k]);
+    return pivot > threshold * withLeafTerms(bound);
   }
 
   double* FLU;
@@ -283,9 +335,10 @@ class TFactorization {
   TOriginal FOriginal;
   TFactors& FFactors;
   bool FTick;
-  std::vector<double> FScales;  // 1 / largest magnitude of the row in A
-  std::vector<int> FOrigin;     // the row of A now at this position
-  std::vector<double> FBounds;  // the rounding bounds of a leaf's pivots
+  std::vector<double> FScales;      // 1 / largest magnitude of the row in A
+  std::vector<int> FOrigin;         // the row of A now at this position
+  std::vector<double> FLargestL;    // per eliminated column k, max_i |L(i, k)|
+  std::vector<TLateColumns> FLate;  // the blocks waiting for exchanges, outermost first
 };
 
 }  // namespace
@@ -314,8 +367,8 @@ TOutcome Invert(double* LU, const TFactors& F, bool Tick) {
       std::fill(x + first + c + 1, x + n, 0.0);
     }
     double* block = LU + At(0, first, n);
-    SubtractProduct(n, count, rows - count, LU + At(0, first + count, n), n,
-                    lower.data() + count, rows, block, n);
+    SubtractProduct(n, count, rows - count, LU + At(0, first + count, n), n, lower.data() + count,
+                    rows, block, n);
     SolveUnitLowerFromRight(n, count, lower.data(), rows, block, n);
   }
   // The row exchanges of P·A become column exchanges of the inverse, undone last to first.
@@ -469,7 +522,8 @@ std::vector<double> TMatrix::Factorize(lu::TFactors& Factors) const {
   std::vector<double> LU =
       OnHeap([this] { return std::vector<double>(Data(), Data() + CellCount()); });
   const bool done = OnHeap([&] {
-    return lu::Factor(LU.data(), n, lu::ColumnStarts(Data(), n), Factors, false) == lu::TOutcome::Done;
+    return lu::Factor(LU.data(), n, lu::ColumnStarts(Data(), n), Factors, false) ==
+           lu::TOutcome::Done;
   });
   if (!done) return {};
   return LU;
