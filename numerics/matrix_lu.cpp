@@ -75,10 +75,11 @@ void SolveUpper(int kb, int nrhs, const double* U, int ldu, double* B, int ldb) 
   }
 }
 
-// x -= a·y over m cells.
-void SubtractScaled(int m, double a, const double* y, double* x) {
-  if (a == 0.0) return;
-  for (int i = 0; i < m; ++i) x[i] -= a * y[i];
+// y -= A·x for the m x k matrix A (leading dimension lda) and k cells of x: the matrix-vector
+// path of the product kernel.
+void SubtractMatrixVector(int m, int k, const double* A, int lda, const double* x, double* y) {
+  if (m == 0 || k == 0) return;
+  gemm::Gemm(gemm::TOp::NoTrans, gemm::TOp::NoTrans, m, 1, k, -1.0, A, lda, x, k, 1.0, y, m);
 }
 
 // Solves X·U = B in place for the upper triangle U (kb x kb, with diagonal) and m rows of B.
@@ -93,7 +94,7 @@ void SolveUpperFromRight(int m, int kb, const double* U, int ldu, double* B, int
   }
   for (int c = 0; c < kb; ++c) {
     double* x = B + At(0, c, ldb);
-    for (int k = 0; k < c; ++k) SubtractScaled(m, U[At(k, c, ldu)], B + At(0, k, ldb), x);
+    SubtractMatrixVector(m, c, B, ldb, U + At(0, c, ldu), x);
     const double inverse = 1.0 / U[At(c, c, ldu)];
     for (int i = 0; i < m; ++i) x[i] *= inverse;
   }
@@ -109,10 +110,9 @@ void SolveUnitLowerFromRight(int m, int kb, const double* L, int ldl, double* B,
     SolveUnitLowerFromRight(m, left, L, ldl, B, ldb);
     return;
   }
-  for (int c = kb - 1; c >= 0; --c) {
-    double* x = B + At(0, c, ldb);
-    for (int k = c + 1; k < kb; ++k) SubtractScaled(m, L[At(k, c, ldl)], B + At(0, k, ldb), x);
-  }
+  for (int c = kb - 2; c >= 0; --c)
+    SubtractMatrixVector(m, kb - c - 1, B + At(0, c + 1, ldb), ldb, L + At(c + 1, c, ldl),
+                         B + At(0, c, ldb));
 }
 
 // Replaces the upper triangle U (kb x kb, with a nonzero diagonal) by its inverse in place. With
@@ -276,9 +276,7 @@ class TFactorization {
       double* col = Column(j);
       for (int r = First + 1; r < j; ++r)
         for (int k = First; k < r; ++k) col[r] -= Cell(r, k) * col[k];
-      if (j > First)
-        gemm::Gemm(gemm::TOp::NoTrans, gemm::TOp::NoTrans, FN - j, 1, j - First, -1.0,
-                   &Cell(j, First), FN, col + First, FN, 1.0, col + j, FN);
+      SubtractMatrixVector(FN - j, j - First, &Cell(j, First), FN, col + First, col + j);
       const int pivot = ScaledPivotRow(j);
       FFactors.Pivots[j] = pivot;
       if (pivot != j) {
