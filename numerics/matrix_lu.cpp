@@ -148,10 +148,22 @@ void InvertUpper(int kb, double* U, int ldu) {
 }
 
 // Applies the row exchanges of columns First .. Last - 1 (in that order) to the n rows of the
-// columns Columns .. Columns + Count - 1.
+// columns Columns .. Columns + Count - 1, a few columns at a time, so that each pivot is read
+// once per group and the swaps of the group's columns overlap.
 void ExchangeRows(double* LU, int n, const std::vector<int>& Pivots, int First, int Last,
                   int Columns, int Count) {
-  for (int c = Columns; c < Columns + Count; ++c) {
+  constexpr int kGroup = 4;
+  int c = Columns;
+  for (; c + kGroup <= Columns + Count; c += kGroup) {
+    double* col[kGroup];
+    for (int g = 0; g < kGroup; ++g) col[g] = LU + At(0, c + g, n);
+    for (int j = First; j < Last; ++j) {
+      const int p = Pivots[j];
+      if (p == j) continue;
+      for (int g = 0; g < kGroup; ++g) std::swap(col[g][j], col[g][p]);
+    }
+  }
+  for (; c < Columns + Count; ++c) {
     double* col = LU + At(0, c, n);
     for (int j = First; j < Last; ++j)
       if (Pivots[j] != j) std::swap(col[j], col[Pivots[j]]);
