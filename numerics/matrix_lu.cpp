@@ -31,8 +31,9 @@ void SubtractProduct(int m, int n, int k, const double* A, int lda, const double
 }
 
 // Triangles at most this wide are solved column by column; wider ones are split in halves
-// whose coupling block is one matrix product.
-constexpr int kLeafTriangle = 16;
+// whose coupling block is one matrix product (narrower leaves than this leave more of the work
+// to short products, wider ones more to scalar loops).
+constexpr int kLeafTriangle = 8;
 
 // Solves L·X = B in place for the unit lower triangle L (kb x kb) and nrhs columns of B.
 void SolveUnitLower(int kb, int nrhs, const double* L, int ldl, double* B, int ldb) {
@@ -412,7 +413,8 @@ namespace cholesky {
 namespace {
 
 using lu::At;
-using lu::kLeafTriangle;
+// Triangles of the solve at most this wide are solved column by column.
+constexpr int kLeafTriangle = 16;
 // Diagonal blocks of the symmetric update at most this wide are computed whole by one product
 // (their upper halves too, which the factorisation never reads); wider ones are split.
 constexpr int kLeafSquare = 96;
