@@ -1,5 +1,5 @@
 // TMatrix: LU factorisation, inverse and determinant, Cholesky factorisation and balancing, with
-// the blocked LU kernels of numerics/detail/lu.h.
+// the LU kernels of numerics/detail/lu.h.
 #include <algorithm>
 #include <cmath>
 #include <limits>
