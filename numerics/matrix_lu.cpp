@@ -361,7 +361,7 @@ TOutcome Factor(double* LU, int n, TOriginal Original, TFactors& Factors, bool T
 TOutcome Invert(double* LU, const TFactors& F, bool Tick) {
   const int n = F.N;
   InvertUpper(n, LU, n);
-  // X·L = U⁻¹ by blocks of columns from the right: with the block's part of L in Lower, X's
+  // X·L = U⁻¹ by blocks of columns from the right: with the block's part of L set aside, X's
   // block is U⁻¹'s minus X right of the block times L below the block, solved against the
   // block's unit lower triangle.
   const int width = std::min(SolveColumns, n);
