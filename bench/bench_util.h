@@ -5,16 +5,22 @@
 
 #include <cstddef>
 #include <random>
+#include <span>
 #include <vector>
 
 namespace zebbench {
 
-// Count values uniform in [-1, 1) from a fixed seed: the same data in every run.
-inline std::vector<double> RandomValues(size_t Count) {
+// Fills Values with values uniform in [-1, 1) from a fixed seed: the same data in every run.
+inline void FillRandomValues(std::span<double> Values) {
   std::mt19937_64 generator(20261212);
   std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+  for (double& v : Values) v = uniform(generator);
+}
+
+// Count values of FillRandomValues.
+inline std::vector<double> RandomValues(size_t Count) {
   std::vector<double> values(Count);
-  for (double& v : values) v = uniform(generator);
+  FillRandomValues(values);
   return values;
 }
 

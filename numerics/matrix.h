@@ -317,7 +317,9 @@ class TMatrix : public TComponent {
   // OnChange, for a non-square or empty matrix, a singular one or an abort. Clears
   // AbortMathProc, then every column of the factorisation and every column of the inverse adds
   // 1 to ProcStat, calls MathFeedBackProc and stops when AbortMathProc is set. Raises
-  // EZEBMatrixError "not enough memory on heap" when work storage fails.
+  // EZEBMatrixError "not enough memory on heap" when work storage fails. The work storage is one
+  // copy of the matrix, which is factored and inverted in place and then replaces the cells,
+  // and 128 columns of n cells for the inverse's solve.
   //
   // The factorisation and the inverse update their trailing blocks with matrix products (see
   // the products below), so beyond a few columns their last bits depend on the processor. On
@@ -333,7 +335,8 @@ class TMatrix : public TComponent {
   // NumPerm is the sign of the row permutation, +1 or -1. Both are resized to n x n and fire
   // OnChange once. False, MatL, MatU and NumPerm unchanged, for a non-square, empty or singular
   // matrix or a nil MatL or MatU; EZEBMatrixError when MatL and MatU are one object or this
-  // matrix. This matrix is not changed.
+  // matrix. This matrix is not changed. The factors are computed in new cells that become MatU's;
+  // L is written into MatL's own cells when MatL is n x n already.
   bool LUdecomposition(TMatrix* MatL, TMatrix* MatU, int& NumPerm) const;
   // MatL := L with L·Lᵀ = this matrix, from its lower triangle (row >= column); the whole of
   // MatL is written (n x n, zero above the diagonal, OnChange once). False, MatL unchanged, for
@@ -562,9 +565,9 @@ class TMatrix : public TComponent {
   }
 
   // ---- decompositions ----
-  // Factors the square matrix without progress ticks; false when it is not square, is empty or
-  // is singular.
-  bool Factorize(lu::TFactors& Factors) const;
+  // Factors a copy of the square matrix without progress ticks and returns it; empty when the
+  // matrix is not square, is empty or is singular.
+  std::vector<double> Factorize(lu::TFactors& Factors) const;
   // products: MatRes := op(this)·op(MatB) and VecRes := op(this)·VecB, op as the flags say,
   // with the checks and events of the public products.
   bool Product(bool TransSelf, const TMatrix* MatB, bool TransB, TMatrix* MatRes);

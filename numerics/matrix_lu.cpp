@@ -1,5 +1,5 @@
 // TMatrix: LU factorisation, inverse and determinant, Cholesky factorisation and balancing, with
-// the blocked LU kernels of numerics/detail/lu.h.
+// the LU kernels of numerics/detail/lu.h.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -23,9 +23,17 @@ size_t At(int row, int col, int ld) {
   return static_cast<size_t>(col) * static_cast<size_t>(ld) + static_cast<size_t>(row);
 }
 
+// C(m x n, ldc) -= A(m x k, lda) · B(k x n, ldb), all column-major.
+void SubtractProduct(int m, int n, int k, const double* A, int lda, const double* B, int ldb,
+                     double* C, int ldc) {
+  if (m == 0 || n == 0 || k == 0) return;
+  gemm::Gemm(gemm::TOp::NoTrans, gemm::TOp::NoTrans, m, n, k, -1.0, A, lda, B, ldb, 1.0, C, ldc);
+}
+
 // Triangles at most this wide are solved column by column; wider ones are split in halves
-// whose coupling block is one matrix product.
-constexpr int kLeafTriangle = 16;
+// whose coupling block is one matrix product (narrower leaves than this leave more of the work
+// to short products, wider ones more to scalar loops).
+constexpr int kLeafTriangle = 8;
 
 // Solves L·X = B in place for the unit lower triangle L (kb x kb) and nrhs columns of B.
 void SolveUnitLower(int kb, int nrhs, const double* L, int ldl, double* B, int ldb) {
@@ -68,163 +76,330 @@ void SolveUpper(int kb, int nrhs, const double* U, int ldu, double* B, int ldb) 
   }
 }
 
-// Per row, 1 / its largest magnitude; false when a row is zero.
-bool RowScales(const double* A, int n, std::vector<double>& Scales) {
-  std::vector<double> largest(n, 0.0);
-  for (int c = 0; c < n; ++c)
-    for (int r = 0; r < n; ++r) largest[r] = std::max(largest[r], std::abs(A[At(r, c, n)]));
-  Scales.resize(n);
-  for (int r = 0; r < n; ++r) {
-    if (!(largest[r] > 0.0)) return false;
-    Scales[r] = 1.0 / largest[r];
-  }
-  return true;
+// y -= A·x for the m x k matrix A (leading dimension lda) and k cells of x: the matrix-vector
+// path of the product kernel.
+void SubtractMatrixVector(int m, int k, const double* A, int lda, const double* x, double* y) {
+  if (m == 0 || k == 0) return;
+  gemm::Gemm(gemm::TOp::NoTrans, gemm::TOp::NoTrans, m, 1, k, -1.0, A, lda, x, k, 1.0, y, m);
 }
 
-// The row i >= j with the largest scaled magnitude in column j; the later row on ties.
-int ScaledPivotRow(const double* LU, int n, int j, const std::vector<double>& Scales) {
-  int best = j;
-  double bestValue = -1.0;
-  const double* col = LU + At(0, j, n);
-  for (int i = j; i < n; ++i) {
-    const double value = Scales[i] * std::abs(col[i]);
-    if (value >= bestValue) {
-      bestValue = value;
-      best = i;
+// Solves X·U = B in place for the upper triangle U (kb x kb, with diagonal) and m rows of B.
+void SolveUpperFromRight(int m, int kb, const double* U, int ldu, double* B, int ldb) {
+  if (kb > kLeafTriangle) {
+    const int left = kb / 2;
+    SolveUpperFromRight(m, left, U, ldu, B, ldb);
+    SubtractProduct(m, kb - left, left, B, ldb, U + At(0, left, ldu), ldu, B + At(0, left, ldb),
+                    ldb);
+    SolveUpperFromRight(m, kb - left, U + At(left, left, ldu), ldu, B + At(0, left, ldb), ldb);
+    return;
+  }
+  for (int c = 0; c < kb; ++c) {
+    double* x = B + At(0, c, ldb);
+    SubtractMatrixVector(m, c, B, ldb, U + At(0, c, ldu), x);
+    const double inverse = 1.0 / U[At(c, c, ldu)];
+    for (int i = 0; i < m; ++i) x[i] *= inverse;
+  }
+}
+
+// Solves X·L = B in place for the unit lower triangle L (kb x kb) and m rows of B.
+void SolveUnitLowerFromRight(int m, int kb, const double* L, int ldl, double* B, int ldb) {
+  if (kb > kLeafTriangle) {
+    const int left = kb / 2;
+    double* right = B + At(0, left, ldb);
+    SolveUnitLowerFromRight(m, kb - left, L + At(left, left, ldl), ldl, right, ldb);
+    SubtractProduct(m, left, kb - left, right, ldb, L + At(left, 0, ldl), ldl, B, ldb);
+    SolveUnitLowerFromRight(m, left, L, ldl, B, ldb);
+    return;
+  }
+  for (int c = kb - 2; c >= 0; --c)
+    SubtractMatrixVector(m, kb - c - 1, B + At(0, c + 1, ldb), ldb, L + At(c + 1, c, ldl),
+                         B + At(0, c, ldb));
+}
+
+// Replaces the upper triangle U (kb x kb, with a nonzero diagonal) by its inverse in place. With
+// U = [U11 U12; 0 U22], U⁻¹ = [U11⁻¹, -U11⁻¹·U12·U22⁻¹; 0, U22⁻¹]: the coupling block is solved
+// against the triangles before they are inverted.
+void InvertUpper(int kb, double* U, int ldu) {
+  if (kb > kLeafTriangle) {
+    const int top = kb / 2;
+    double* coupling = U + At(0, top, ldu);
+    double* lower = U + At(top, top, ldu);
+    SolveUpper(top, kb - top, U, ldu, coupling, ldu);
+    SolveUpperFromRight(top, kb - top, lower, ldu, coupling, ldu);
+    for (int c = 0; c < kb - top; ++c)
+      for (int i = 0; i < top; ++i) coupling[At(i, c, ldu)] = -coupling[At(i, c, ldu)];
+    InvertUpper(top, U, ldu);
+    InvertUpper(kb - top, lower, ldu);
+    return;
+  }
+  // Column j of U⁻¹: 1 / U(j, j) on the diagonal, above it -U(j, j)⁻¹ times the inverted
+  // leading triangle times U's column, that product formed in place column by column.
+  for (int j = 0; j < kb; ++j) {
+    double* x = U + At(0, j, ldu);
+    x[j] = 1.0 / x[j];
+    for (int k = 0; k < j; ++k) {
+      const double xk = x[k];
+      const double* inverse = U + At(0, k, ldu);
+      for (int i = 0; i < k; ++i) x[i] += xk * inverse[i];
+      x[k] = xk * inverse[k];
+    }
+    const double scale = -x[j];
+    for (int i = 0; i < j; ++i) x[i] *= scale;
+  }
+}
+
+// Applies the row exchanges of columns First .. Last - 1 (in that order) to the n rows of the
+// columns Columns .. Columns + Count - 1, a few columns at a time, so that each pivot is read
+// once per group and the swaps of the group's columns overlap.
+void ExchangeRows(double* LU, int n, const std::vector<int>& Pivots, int First, int Last,
+                  int Columns, int Count) {
+  constexpr int kGroup = 4;
+  int c = Columns;
+  for (; c + kGroup <= Columns + Count; c += kGroup) {
+    double* col[kGroup];
+    for (int g = 0; g < kGroup; ++g) col[g] = LU + At(0, c + g, n);
+    for (int j = First; j < Last; ++j) {
+      const int p = Pivots[j];
+      if (p == j) continue;
+      for (int g = 0; g < kGroup; ++g) std::swap(col[g][j], col[g][p]);
     }
   }
-  return best;
-}
-
-// The rows of the original matrix and what follows them through the exchanges.
-struct TRowState {
-  const double* A;
-  std::vector<double> Scales;  // 1 / largest magnitude of the row in A
-  std::vector<int> Origin;     // the row of A now at this position
-};
-
-// Whether the pivot U(j, j), in place after the exchange, stands out of the rounding errors that
-// its elimination can carry: n·eps·(|a(p, j)| + Σ_{k<j} |L(j, k)|·|U(k, j)|), p its row in A.
-// The bound follows the scale of both the pivot's row and its column, so a regular matrix is not
-// called singular for being badly scaled, and a rank-deficient one leaves only rounding noise.
-bool PivotIsRegular(const double* LU, int n, int j, const TRowState& Rows) {
-  double bound = std::abs(Rows.A[At(Rows.Origin[j], j, n)]);
-  for (int k = 0; k < j; ++k) bound += std::abs(LU[At(j, k, n)]) * std::abs(LU[At(k, j, n)]);
-  return std::abs(LU[At(j, j, n)]) > n * std::numeric_limits<double>::epsilon() * bound;
-}
-
-void ExchangeRows(double* LU, int n, int r1, int r2) {
-  for (int c = 0; c < n; ++c) std::swap(LU[At(r1, c, n)], LU[At(r2, c, n)]);
+  for (; c < Columns + Count; ++c) {
+    double* col = LU + At(0, c, n);
+    for (int j = First; j < Last; ++j)
+      if (Pivots[j] != j) std::swap(col[j], col[Pivots[j]]);
+  }
 }
 
 void ExchangeColumns(double* X, int n, int c1, int c2) {
   std::swap_ranges(X + At(0, c1, n), X + At(0, c1 + 1, n), X + At(0, c2, n));
 }
 
-// Eliminates the panel columns first .. first + kb - 1 (rows from the diagonal down), pivoting
-// whole rows; updates only the panel itself.
-// With the columns first .. first + kb - 1 eliminated, the next Width columns to their right:
-// U12 := L11⁻¹·A12 in the rows of the eliminated columns, then A22 -= L21·U12 below them.
-void UpdateRight(double* LU, int n, int first, int kb, int Width) {
-  const int next = first + kb;
-  SolveUnitLower(kb, Width, LU + At(first, first, n), n, LU + At(first, next, n), n);
-  SubtractProduct(n - next, Width, kb, LU + At(next, first, n), n, LU + At(first, next, n), n,
-                  LU + At(next, next, n), n);
+// The largest magnitude of the Count cells from x on; NaN when one of them is NaN.
+double LargestMagnitude(const double* x, int Count) {
+  double largest = 0.0;
+  for (int i = 0; i < Count; ++i) {
+    const double a = std::abs(x[i]);
+    if (std::isnan(a)) return a;
+    largest = std::max(largest, a);
+  }
+  return largest;
 }
 
-// Columns at most this many are eliminated one by one with rank-1 updates.
-constexpr int kLeafColumns = 8;
+// One factorisation in progress: the buffer, the pivots and what follows the rows of the original
+// matrix through the exchanges.
+//
+// The row exchanges of a block reach the columns left of it late: when the block and its
+// neighbour to the right are both factored, the exchanges of the neighbour are applied to the
+// block column by column, so that each column takes many of them while it is in cache. The
+// singularity test of a pivot needs the pivot's row of L left of its leaf; before those columns
+// have their exchanges, it runs on two bounds that do not need that row (see TestPivot).
+class TFactorization {
+ public:
+  TFactorization(double* LU, int n, TOriginal Original, TFactors& Factors, bool Tick)
+      : FLU(LU), FN(n), FOriginal(Original), FFactors(Factors), FTick(Tick) {}
 
-// Eliminates the columns first .. first + kb - 1 (rows from the diagonal down), exchanging whole
-// rows; updates only those columns. Wider panels are split in halves, the right half updated
-// from the left by a matrix product, so that the tall panel is not swept once per column.
-TOutcome FactorPanel(TFactors& F, int first, int kb, TRowState& Rows, bool Tick) {
-  const int n = F.N;
-  double* LU = F.LU.data();
-  if (kb > kLeafColumns) {
-    const int left = kb / 2;
-    const TOutcome outcome = FactorPanel(F, first, left, Rows, Tick);
+  TOutcome Run() {
+    FFactors.N = FN;
+    FFactors.Pivots.assign(FN, 0);
+    FFactors.Exchanges = 0;
+    if (!SetRowScales()) return TOutcome::Singular;
+    FOrigin.resize(FN);
+    for (int r = 0; r < FN; ++r) FOrigin[r] = r;
+    FLargestL.assign(FN, 0.0);
+    return FactorColumns(0, FN);
+  }
+
+ private:
+  // Columns First .. First + Count - 1 have the row exchanges of the columns left of Applied,
+  // but not yet those from Applied up to the column being factored.
+  struct TLateColumns {
+    int First, Count, Applied;
+  };
+
+  double* Column(int c) const { return FLU + At(0, c, FN); }
+  double& Cell(int r, int c) const { return FLU[At(r, c, FN)]; }
+
+  // Per row, 1 / its largest magnitude; false when a row is zero.
+  bool SetRowScales() {
+    std::vector<double> largest(FN, 0.0);
+    for (int c = 0; c < FN; ++c) {
+      const double* col = Column(c);
+      for (int r = 0; r < FN; ++r) largest[r] = std::max(largest[r], std::abs(col[r]));
+    }
+    FScales.resize(FN);
+    for (int r = 0; r < FN; ++r) {
+      if (!(largest[r] > 0.0)) return false;
+      FScales[r] = 1.0 / largest[r];
+    }
+    return true;
+  }
+
+  // Applies the exchanges of the columns Late.Applied .. Upto - 1 to the late columns.
+  void CatchUp(TLateColumns& Late, int Upto) {
+    ExchangeRows(FLU, FN, FFactors.Pivots, Late.Applied, Upto, Late.First, Late.Count);
+    Late.Applied = Upto;
+  }
+
+  // Factors the columns First .. First + Width - 1, rows from First down, which hold the
+  // matrix updated by every column left of First and exchanged by every pivot left of First.
+  // Returns with every exchange of the block applied to the whole block.
+  TOutcome FactorColumns(int First, int Width) {
+    if (Width <= LeafColumns) {
+      EliminateLeaf(First, Width);
+      return TestLeaf(First, Width);
+    }
+    const int left = std::max(LeafColumns, Width / 2 / LeafColumns * LeafColumns);
+    TOutcome outcome = FactorColumns(First, left);
     if (outcome != TOutcome::Done) return outcome;
-    UpdateRight(LU, n, first, left, kb - left);
-    return FactorPanel(F, first + left, kb - left, Rows, Tick);
+    const int next = First + left, right = Width - left;
+    ExchangeRows(FLU, FN, FFactors.Pivots, First, next, next, right);
+    SolveUnitLower(left, right, &Cell(First, First), FN, &Cell(First, next), FN);
+    SubtractProduct(FN - next, right, left, &Cell(next, First), FN, &Cell(First, next), FN,
+                    &Cell(next, next), FN);
+    FLate.push_back({First, left, next});
+    outcome = FactorColumns(next, right);
+    if (outcome != TOutcome::Done) return outcome;
+    CatchUp(FLate.back(), First + Width);
+    FLate.pop_back();
+    return TOutcome::Done;
   }
-  for (int j = first; j < first + kb; ++j) {
-    if (Tick && AdvanceProcStat()) return TOutcome::Aborted;
-    const int pivot = ScaledPivotRow(LU, n, j, Rows.Scales);
-    F.Pivots[j] = pivot;
-    if (pivot != j) {
-      ExchangeRows(LU, n, j, pivot);
-      std::swap(Rows.Scales[j], Rows.Scales[pivot]);
-      std::swap(Rows.Origin[j], Rows.Origin[pivot]);
-      ++F.Exchanges;
+
+  // The row i >= j with the largest scaled magnitude in column j; the later row on ties.
+  int ScaledPivotRow(int j) const {
+    int best = j;
+    double bestValue = -1.0;
+    const double* col = Column(j);
+    for (int i = j; i < FN; ++i) {
+      const double value = FScales[i] * std::abs(col[i]);
+      if (value >= bestValue) {
+        bestValue = value;
+        best = i;
+      }
     }
-    if (!PivotIsRegular(LU, n, j, Rows)) return TOutcome::Singular;
-    double* col = LU + At(0, j, n);
-    const double inverse = 1.0 / col[j];
-    for (int i = j + 1; i < n; ++i) col[i] *= inverse;
-    for (int c = j + 1; c < first + kb; ++c) {
-      double* target = LU + At(0, c, n);
-      const double u = target[j];
-      if (u == 0.0) continue;
-      for (int i = j + 1; i < n; ++i) target[i] -= col[i] * u;
+    return best;
+  }
+
+  // Eliminates the columns First .. First + Width - 1 one by one, left-looking: each column
+  // takes the updates of the leaf's columns before it (a small triangular solve above the
+  // diagonal, a matrix-vector product below it), then is pivoted and scaled; rows are exchanged
+  // within the leaf.
+  void EliminateLeaf(int First, int Width) {
+    for (int j = First; j < First + Width; ++j) {
+      double* col = Column(j);
+      for (int r = First + 1; r < j; ++r)
+        for (int k = First; k < r; ++k) col[r] -= Cell(r, k) * col[k];
+      SubtractMatrixVector(FN - j, j - First, &Cell(j, First), FN, col + First, col + j);
+      const int pivot = ScaledPivotRow(j);
+      FFactors.Pivots[j] = pivot;
+      if (pivot != j) {
+        for (int c = First; c < First + Width; ++c) std::swap(Cell(j, c), Cell(pivot, c));
+        std::swap(FScales[j], FScales[pivot]);
+        std::swap(FOrigin[j], FOrigin[pivot]);
+        ++FFactors.Exchanges;
+      }
+      const double inverse = 1.0 / col[j];
+      for (int i = j + 1; i < FN; ++i) col[i] *= inverse;
+      FLargestL[j] = LargestMagnitude(col + j + 1, FN - j - 1);
     }
   }
-  return TOutcome::Done;
-}
+
+  // Ticks and tests the leaf's pivots in column order.
+  TOutcome TestLeaf(int First, int Width) {
+    for (int j = First; j < First + Width; ++j) {
+      if (FTick && AdvanceProcStat()) return TOutcome::Aborted;
+      if (!TestPivot(First, Width, j)) return TOutcome::Singular;
+    }
+    return TOutcome::Done;
+  }
+
+  // Whether pivot U(j, j) of the leaf from First stands out of the rounding errors its
+  // elimination can carry: whether it exceeds n·eps·(|a(p, j)| + Σ_{k<j} |L(j, k)|·|U(k, j)|),
+  // p its row in A. The bound follows the scale of both the pivot's row and its column, so a
+  // regular matrix is not called singular for being badly scaled, and a rank-deficient one
+  // leaves only rounding noise.
+  // Left of the leaf, the terms lie between 0 and max_i |L(i, k)|·|U(k, j)|; summed in the same
+  // order those give bounds below and above the bound (rounding is monotone), which decide all
+  // but the pivots close to the threshold. Only those bring the exchanges into the columns left
+  // of the leaf and sum the bound itself.
+  bool TestPivot(int First, int Width, int j) {
+    const double threshold = FN * std::numeric_limits<double>::epsilon();
+    const double pivot = std::abs(Cell(j, j));
+    const double* u = Column(j);
+    const double start = std::abs(FOriginal[j][FOrigin[j]]);
+    auto withLeafTerms = [&](double sum) {
+      for (int k = First; k < j; ++k) sum += std::abs(Cell(j, k)) * std::abs(u[k]);
+      return sum;
+    };
+    double above = start;
+    for (int k = 0; k < First; ++k) above += FLargestL[k] * std::abs(u[k]);
+    if (pivot > threshold * withLeafTerms(above)) return true;
+    if (!(pivot > threshold * withLeafTerms(start))) return false;
+    for (TLateColumns& late : FLate) CatchUp(late, First + Width);
+    double bound = start;
+    for (int k = 0; k < First; ++k) bound += std::abs(Cell(j, k)) * std::abs(u[k]);
+    return pivot > threshold * withLeafTerms(bound);
+  }
+
+  double* FLU;
+  int FN;
+  TOriginal FOriginal;
+  TFactors& FFactors;
+  bool FTick;
+  std::vector<double> FScales;      // 1 / largest magnitude of the row in A
+  std::vector<int> FOrigin;         // the row of A now at this position
+  std::vector<double> FLargestL;    // per eliminated column k, max_i |L(i, k)|
+  std::vector<TLateColumns> FLate;  // the blocks waiting for exchanges, outermost first
+};
 
 }  // namespace
 
-void SubtractProduct(int m, int n, int k, const double* A, int lda, const double* B, int ldb,
-                     double* C, int ldc) {
-  if (m == 0 || n == 0 || k == 0) return;
-  gemm::Gemm(gemm::TOp::NoTrans, gemm::TOp::NoTrans, m, n, k, -1.0, A, lda, B, ldb, 1.0, C, ldc);
+TOutcome Factor(double* LU, int n, TOriginal Original, TFactors& Factors, bool Tick) {
+  return TFactorization(LU, n, Original, Factors, Tick).Run();
 }
 
-TOutcome Factor(const double* A, int n, TFactors& F, bool Tick) {
-  F.N = n;
-  F.LU.assign(A, A + static_cast<size_t>(n) * n);
-  F.Pivots.assign(n, 0);
-  F.Exchanges = 0;
-  TRowState rows{A, {}, std::vector<int>(n)};
-  if (!RowScales(A, n, rows.Scales)) return TOutcome::Singular;
-  for (int r = 0; r < n; ++r) rows.Origin[r] = r;
-  double* LU = F.LU.data();
-  for (int first = 0; first < n; first += BlockSize) {
-    const int kb = std::min(BlockSize, n - first);
-    const TOutcome outcome = FactorPanel(F, first, kb, rows, Tick);
-    if (outcome != TOutcome::Done) return outcome;
-    UpdateRight(LU, n, first, kb, n - first - kb);
-  }
-  return TOutcome::Done;
-}
-
-TOutcome Invert(const TFactors& F, double* Inverse, bool Tick) {
+TOutcome Invert(double* LU, const TFactors& F, bool Tick) {
   const int n = F.N;
-  const double* LU = F.LU.data();
-  std::fill(Inverse, Inverse + static_cast<size_t>(n) * n, 0.0);
-  // A⁻¹ = U⁻¹·L⁻¹·P. Block of columns by block of columns, X := U⁻¹·L⁻¹·I: column c of L⁻¹ is
-  // zero above row c, so the forward solve of a block starts at its first column.
-  for (int c0 = 0; c0 < n; c0 += SolveColumns) {
-    const int nrhs = std::min(SolveColumns, n - c0);
-    for (int c = c0; c < c0 + nrhs; ++c)
+  InvertUpper(n, LU, n);
+  // X·L = U⁻¹ by blocks of columns from the right: with the block's part of L set aside, X's
+  // block is U⁻¹'s minus X right of the block times L below the block, solved against the
+  // block's unit lower triangle.
+  const int width = std::min(SolveColumns, n);
+  std::vector<double> lower(static_cast<size_t>(n) * width);
+  for (int first = (n - 1) / width * width; first >= 0; first -= width) {
+    const int count = std::min(width, n - first);
+    const int rows = n - first;  // Lower holds rows first .. n - 1
+    for (int c = 0; c < count; ++c) {
       if (Tick && AdvanceProcStat()) return TOutcome::Aborted;
-    double* X = Inverse + At(0, c0, n);
-    for (int c = 0; c < nrhs; ++c) X[At(c0 + c, c, n)] = 1.0;
-    SolveUnitLower(n - c0, nrhs, LU + At(c0, c0, n), n, X + c0, n);
-    SolveUpper(n, nrhs, LU, n, X, n);
+      double* x = LU + At(0, first + c, n);
+      double* l = lower.data() + At(0, c, rows);
+      std::fill(l, l + c + 1, 0.0);
+      std::copy(x + first + c + 1, x + n, l + c + 1);
+      std::fill(x + first + c + 1, x + n, 0.0);
+    }
+    double* block = LU + At(0, first, n);
+    SubtractProduct(n, count, rows - count, LU + At(0, first + count, n), n, lower.data() + count,
+                    rows, block, n);
+    SolveUnitLowerFromRight(n, count, lower.data(), rows, block, n);
   }
   // The row exchanges of P·A become column exchanges of the inverse, undone last to first.
   for (int j = n - 1; j >= 0; --j)
-    if (F.Pivots[j] != j) ExchangeColumns(Inverse, n, j, F.Pivots[j]);
+    if (F.Pivots[j] != j) ExchangeColumns(LU, n, j, F.Pivots[j]);
   return TOutcome::Done;
 }
 
-double Determinant(const TFactors& F) {
+std::vector<const double*> ColumnStarts(const double* A, int n) {
+  std::vector<const double*> starts(n);
+  for (int c = 0; c < n; ++c) starts[c] = A + At(0, c, n);
+  return starts;
+}
+
+double Determinant(const double* LU, const TFactors& F) {
   double mantissa = F.Exchanges % 2 == 0 ? 1.0 : -1.0;
   long exponent = 0;
   for (int i = 0; i < F.N; ++i) {
     int e = 0;
-    mantissa = std::frexp(mantissa * F.LU[At(i, i, F.N)], &e);
+    mantissa = std::frexp(mantissa * LU[At(i, i, F.N)], &e);
     exponent += e;
   }
   const long clamped = std::clamp<long>(exponent, -100000, 100000);
@@ -238,7 +413,8 @@ namespace cholesky {
 namespace {
 
 using lu::At;
-using lu::kLeafTriangle;
+// Triangles of the solve at most this wide are solved column by column.
+constexpr int kLeafTriangle = 16;
 // Diagonal blocks of the symmetric update at most this wide are computed whole by one product
 // (their upper halves too, which the factorisation never reads); wider ones are split.
 constexpr int kLeafSquare = 96;
@@ -336,12 +512,15 @@ bool TMatrix::Invert() {
   AbortMathProc = false;
   const int n = NrOfColumns();
   if (n != NrOfRows() || n == 0) return false;
-  lu::TFactors factors;
-  std::vector<double> inverse;
-  OnHeap([&] { inverse.resize(CellCount()); });
+  // The factors and then the inverse in one copy of the matrix, which stays as it is until the
+  // inverse replaces it: a singular matrix or an abort leaves it unchanged.
+  std::vector<double> inverse =
+      OnHeap([this] { return std::vector<double>(Data(), Data() + CellCount()); });
   const bool done = OnHeap([&] {
-    return lu::Factor(Data(), n, factors, true) == lu::TOutcome::Done &&
-           lu::Invert(factors, inverse.data(), true) == lu::TOutcome::Done;
+    lu::TFactors factors;
+    return lu::Factor(inverse.data(), n, lu::ColumnStarts(Data(), n), factors, true) ==
+               lu::TOutcome::Done &&
+           lu::Invert(inverse.data(), factors, true) == lu::TOutcome::Done;
   });
   if (!done) return false;
   FCells.Take(n, n, std::move(inverse));
@@ -349,15 +528,23 @@ bool TMatrix::Invert() {
   return true;
 }
 
-bool TMatrix::Factorize(lu::TFactors& Factors) const {
-  if (NrOfColumns() != NrOfRows() || NrOfColumns() == 0) return false;
-  return OnHeap([&] { return lu::Factor(Data(), NrOfColumns(), Factors, false); }) ==
-         lu::TOutcome::Done;
+std::vector<double> TMatrix::Factorize(lu::TFactors& Factors) const {
+  if (NrOfColumns() != NrOfRows() || NrOfColumns() == 0) return {};
+  const int n = NrOfColumns();
+  std::vector<double> LU =
+      OnHeap([this] { return std::vector<double>(Data(), Data() + CellCount()); });
+  const bool done = OnHeap([&] {
+    return lu::Factor(LU.data(), n, lu::ColumnStarts(Data(), n), Factors, false) ==
+           lu::TOutcome::Done;
+  });
+  if (!done) return {};
+  return LU;
 }
 
 double TMatrix::Determinant() const {
   lu::TFactors factors;
-  return Factorize(factors) ? lu::Determinant(factors) : 0.0;
+  const std::vector<double> LU = Factorize(factors);
+  return LU.empty() ? 0.0 : lu::Determinant(LU.data(), factors);
 }
 
 bool TMatrix::LUdecomposition(TMatrix* MatL, TMatrix* MatU, int& NumPerm) const {
@@ -365,18 +552,30 @@ bool TMatrix::LUdecomposition(TMatrix* MatL, TMatrix* MatU, int& NumPerm) const 
   RefuseAliasedResult(MatU, MatL);
   RefuseAliasedResult(nullptr, MatU);
   lu::TFactors factors;
-  if (!Factorize(factors)) return false;
+  std::vector<double> upper = Factorize(factors);
+  if (upper.empty()) return false;
   const int n = NrOfColumns();
-  std::vector<double> lower = AllocateCells(CellCount());
-  std::vector<double> upper = AllocateCells(CellCount());
+  // L goes into MatL's own cells when it has this size already, else into new ones, each column
+  // written once; U keeps the factors on and above the diagonal.
+  const bool reuse = MatL->NrOfColumns() == n && MatL->NrOfRows() == n;
+  std::vector<double> fresh;
+  if (!reuse) OnHeap([&] { fresh.reserve(CellCount()); });
   for (int c = 0; c < n; ++c) {
-    const size_t column = static_cast<size_t>(c) * n;
-    lower[column + c] = 1.0;
-    for (int r = 0; r <= c; ++r) upper[column + r] = factors.LU[column + r];
-    for (int r = c + 1; r < n; ++r) lower[column + r] = factors.LU[column + r];
+    double* u = upper.data() + static_cast<size_t>(c) * n;
+    if (reuse) {
+      double* l = MatL->Data() + static_cast<size_t>(c) * n;
+      std::fill(l, l + c, 0.0);
+      l[c] = 1.0;
+      std::copy(u + c + 1, u + n, l + c + 1);
+    } else {
+      fresh.insert(fresh.end(), c, 0.0);
+      fresh.push_back(1.0);
+      fresh.insert(fresh.end(), u + c + 1, u + n);
+    }
+    std::fill(u + c + 1, u + n, 0.0);
   }
   NumPerm = factors.Exchanges % 2 == 0 ? 1 : -1;
-  MatL->FCells.Take(n, n, std::move(lower));
+  if (!reuse) MatL->FCells.Take(n, n, std::move(fresh));
   MatU->FCells.Take(n, n, std::move(upper));
   MatL->Changed();
   MatU->Changed();

@@ -265,12 +265,13 @@ void CopyColumnMajor(const std::vector<double>& Cells, TDouble2DArray& Data) {
   }
 }
 
-// Inverts the n x n column-major Matrix in place with the blocked LU kernels (progress ticks and
-// abort test per column): 0, or -3 when singular or aborted (Matrix then holds anything).
-int InvertColumnMajor(std::vector<double>& Matrix, int n) {
+// Inverts the n x n column-major Matrix in place with the LU kernels (progress ticks and abort
+// test per column), Original giving the columns of the matrix as it was: 0, or -3 when singular
+// or aborted (Matrix then holds anything).
+int InvertColumnMajor(std::vector<double>& Matrix, int n, lu::TOriginal Original) {
   lu::TFactors factors;
-  if (lu::Factor(Matrix.data(), n, factors, true) != lu::TOutcome::Done) return -3;
-  return lu::Invert(factors, Matrix.data(), true) == lu::TOutcome::Done ? 0 : -3;
+  if (lu::Factor(Matrix.data(), n, Original, factors, true) != lu::TOutcome::Done) return -3;
+  return lu::Invert(Matrix.data(), factors, true) == lu::TOutcome::Done ? 0 : -3;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -523,7 +524,9 @@ int InvertArray(TDouble2DArray& Data) {
   if (!shape || IsEmptyShape(*shape) || (*shape)[0] != (*shape)[1]) return -1;
   try {
     std::vector<double> matrix = ColumnMajor(Data);
-    const int status = InvertColumnMajor(matrix, static_cast<int>(Data.size()));
+    std::vector<const double*> original(Data.size());
+    for (size_t c = 0; c < Data.size(); ++c) original[c] = Data[c].data();
+    const int status = InvertColumnMajor(matrix, static_cast<int>(Data.size()), original);
     if (status == 0) CopyColumnMajor(matrix, Data);
     return status;
   } catch (const std::bad_alloc&) {
@@ -541,10 +544,11 @@ int CalcHatMatrix(const TDouble2DArray& X, TDouble2DArray& Hat) {
   using gemm::TOp;
   try {
     const std::vector<double> x = ColumnMajor(X);
-    std::vector<double> crossInverse(static_cast<size_t>(p) * p);
-    gemm::Gemm(TOp::Trans, TOp::NoTrans, p, p, n, 1.0, x.data(), n, x.data(), n, 0.0,
-               crossInverse.data(), p);
-    if (InvertColumnMajor(crossInverse, p) != 0) return -3;
+    std::vector<double> cross(static_cast<size_t>(p) * p);
+    gemm::Gemm(TOp::Trans, TOp::NoTrans, p, p, n, 1.0, x.data(), n, x.data(), n, 0.0, cross.data(),
+               p);
+    std::vector<double> crossInverse = cross;
+    if (InvertColumnMajor(crossInverse, p, lu::ColumnStarts(cross.data(), p)) != 0) return -3;
     std::vector<double> projector(static_cast<size_t>(n) * p);
     gemm::Gemm(TOp::NoTrans, TOp::NoTrans, n, p, p, 1.0, x.data(), n, crossInverse.data(), p, 0.0,
                projector.data(), n);

@@ -1,28 +1,40 @@
 // Dense LU kernels behind TMatrix's decompositions (internal to the numerics library).
 //
-// All routines work on a square column-major n x n buffer with leading dimension n. The
-// factorisation is right-looking and blocked: a panel of columns is factored with row pivoting,
-// the rows to its right are solved against the panel's unit lower triangle, and the trailing
-// matrix receives one matrix product per panel. Pivots are recorded LAPACK-style: row j was
-// exchanged with row Pivots[j] (>= j) when column j was eliminated.
+// All routines work in place on a square column-major n x n buffer with leading dimension n,
+// which holds the matrix on entry, its factors after Factor and its inverse after Invert. Beyond
+// that buffer they need O(n) storage, and Invert one block of columns of L (see SolveColumns).
+//
+// The factorisation is right-looking and recursive: the left half of the columns is factored
+// with row pivoting, the right half receives the row exchanges, is solved against the left
+// half's unit lower triangle and updated by one matrix product, and is factored the same way.
+// Halving down to LeafColumns columns, eliminated one by one, gives the updates wide products,
+// where the product kernel runs fastest. Pivots are recorded LAPACK-style: row j was exchanged
+// with row Pivots[j] (>= j) when column j was eliminated.
 #pragma once
 
+#include <span>
 #include <vector>
 
 namespace zeb::lu {
 
 enum class TOutcome { Done, Singular, Aborted };
 
-// The factors L (unit lower, below the diagonal) and U (upper, with the diagonal) of P·A in
-// one buffer, the row exchanges and their number.
+// The row exchanges of a factorisation and their number; the factors L (unit lower, below the
+// diagonal) and U (upper, with the diagonal) of P·A are in the caller's buffer.
 struct TFactors {
   int N = 0;
-  std::vector<double> LU;
   std::vector<int> Pivots;
   int Exchanges = 0;
 };
 
-// Factors the n x n column-major matrix A into Factors.
+// The columns of the matrix as it was before the factorisation: Original[c] points at the first
+// cell of column c. Factor reads one cell of each column, for the singularity test.
+using TOriginal = std::span<const double* const>;
+
+// The starts of the n columns of the n x n column-major matrix A, as Factor reads them.
+std::vector<const double*> ColumnStarts(const double* A, int n);
+
+// Factors the n x n column-major matrix in LU in place.
 //
 // Pivoting is scaled: in column j the row i >= j with the largest |a(i, j)| / max_k |A(i, k)|
 // (relative to its row in the original matrix) becomes the pivot row, the later row on ties.
@@ -33,26 +45,34 @@ struct TFactors {
 // regular while the rank-deficient [[.1, .2, .3], [.4, .5, .6], [.7, .8, .9]] is not.
 //
 // With Tick, every eliminated column adds 1 to ProcStat, calls MathFeedBackProc and stops with
-// Aborted when AbortMathProc is set.
-TOutcome Factor(const double* A, int n, TFactors& Factors, bool Tick);
+// Aborted when AbortMathProc is set. The columns of a leaf are tested (and ticked) after the
+// leaf is eliminated, in column order. On Singular or Aborted, LU holds partial results.
+TOutcome Factor(double* LU, int n, TOriginal Original, TFactors& Factors, bool Tick);
 
-// The inverse of the factored matrix into Inverse (n x n, column-major): U⁻¹·L⁻¹ computed
-// block of columns by block of columns, then the row exchanges applied to its columns. With Tick,
-// every column of the inverse adds 1 to ProcStat, calls MathFeedBackProc and stops with Aborted
-// (Inverse partly written) when AbortMathProc is set.
-TOutcome Invert(const TFactors& Factors, double* Inverse, bool Tick);
+// Replaces the factors in LU by the inverse A⁻¹ = U⁻¹·L⁻¹·P: U is inverted in place, then
+// X·L = U⁻¹ is solved for X block of SolveColumns columns by block from the right, the block's
+// part of L copied aside first because X overwrites it, and last the row exchanges of P become
+// column exchanges. With Tick, every column of the inverse adds 1 to ProcStat, calls
+// MathFeedBackProc and stops with Aborted (LU then holds partial results) when AbortMathProc is
+// set.
+TOutcome Invert(double* LU, const TFactors& Factors, bool Tick);
 
 // det(A) = (-1)^Exchanges · Π U(i, i), with mantissas and binary exponents multiplied apart
 // so that no partial product under- or overflows; only the final value may (giving 0 or ±inf).
-double Determinant(const TFactors& Factors);
+double Determinant(const double* LU, const TFactors& Factors);
 
-// C(m x n, ldc) -= A(m x k, lda) · B(k x n, ldb), all column-major: the trailing update.
-void SubtractProduct(int m, int n, int k, const double* A, int lda, const double* B, int ldb,
-                     double* C, int ldc);
+// Columns at most this many are eliminated one by one with rank-1 updates; tests lower it to run
+// the recursion on small matrices.
+inline int LeafColumns = 8;
 
-// Width of the panels of the blocked algorithms, and the number of columns of the inverse
-// solved together; tests lower them to run the blocked paths on small matrices.
-inline int BlockSize = 64;
+// Columns of the inverse solved together. The solve keeps the strictly lower part of L in these
+// columns aside, n·SolveColumns cells (1 MiB for n = 1000): with a single column at a time its
+// update would be a matrix-vector product, bound by memory traffic, where a block of columns
+// makes it a matrix product over the block; tests lower it to run the block edges.
 inline int SolveColumns = 128;
+
+// Width of the leaves of the recursive Cholesky factorisation, factored column by column
+// (tests lower it to run the recursion on small matrices).
+inline int BlockSize = 64;
 
 }  // namespace zeb::lu

@@ -1,6 +1,8 @@
 // TMatrix LU factorisation, inverse, determinant, Cholesky factorisation and balancing.
-// Expected values of the fixed matrices come from numpy 1.24 (linalg.inv, det, cholesky).
+// Expected values of the fixed matrices come from numpy 1.24 (linalg.inv, det, cholesky); those
+// of random matrices from LAPACK (dgetrf + dgetri of OpenBLAS), computed in the tests.
 #include <gtest/gtest.h>
+#include <lapacke.h>
 
 #include <cmath>
 #include <limits>
@@ -11,6 +13,7 @@
 #include "numerics/detail/gemm.h"
 #include "numerics/detail/lu.h"
 #include "numerics/matrix.h"
+#include "numerics/openarrays.h"
 #include "platform/random.h"
 #include "tests/support/kernel_paths.h"
 
@@ -72,6 +75,7 @@ class MatrixLUTest : public ::testing::Test {
     MathFeedBackProc = nullptr;
     AbortMathProc = false;
     lu::BlockSize = 64;
+    lu::LeafColumns = 8;
     lu::SolveColumns = 128;
   }
 };
@@ -103,6 +107,7 @@ const std::vector<TInverseCase> kInverseCases = {
 TEST_F(MatrixLUTest, InverseAndDeterminantMatchReference) {
   for (int blockSize : {64, 2}) {
     lu::BlockSize = blockSize;
+    lu::LeafColumns = blockSize == 64 ? 8 : 1;
     for (const TInverseCase& test : kInverseCases) {
       auto m = FromRows(test.A);
       if (test.Det != 0) {
@@ -152,6 +157,7 @@ class MatrixLUPathTest : public test_support::TKernelPathTest<gemm::KernelPaths>
  protected:
   void TearDown() override {
     lu::BlockSize = 64;
+    lu::LeafColumns = 8;
     lu::SolveColumns = 128;
     TKernelPathTest::TearDown();
   }
@@ -164,6 +170,7 @@ TEST_P(MatrixLUPathTest, RandomInversesHaveSmallResidual) {
   constexpr double eps = std::numeric_limits<double>::epsilon();
   for (int blockSize : {64, 5}) {
     lu::BlockSize = blockSize;
+    lu::LeafColumns = blockSize == 64 ? 8 : 3;
     lu::SolveColumns = blockSize == 64 ? 128 : 7;
     SetRandSeed(4711);
     for (int n : {1, 7, 33, 130}) {
@@ -311,6 +318,7 @@ TEST_F(MatrixLUTest, LUFactorsReproduceThePermutedMatrix) {
   EXPECT_EQ((TRows{{1, 0}, {0, 1}}), RowsOf(U));
 
   lu::BlockSize = 2;
+  lu::LeafColumns = 1;
   const TRows rows = kInverseCases[0].A;
   auto a = FromRows(rows);
   ASSERT_TRUE(a->LUdecomposition(&L, &U, numPerm));
@@ -390,6 +398,271 @@ TEST_F(MatrixLUTest, CholeskyWritesAllOfMatLAndKeepsItsInput) {
   ExpectNear({{2, 0}, {1, std::sqrt(2.0)}}, L, 1e-15);  // untouched by the refusals
   EXPECT_THROW(a->CholeskyDecomp(a.get()), EZEBMatrixError);
   EXPECT_EQ(spd, RowsOf(*a));
+}
+
+// ---- LU kernels against LAPACK ---------------------------------------------------------------
+
+// A random n x n matrix with cells in [-1, 1].
+std::unique_ptr<TMatrix> RandomMatrix(int n) {
+  auto a = std::make_unique<TMatrix>(nullptr);
+  a->Resize(n, n);
+  a->FillRandomUniform(-1, 1);
+  return a;
+}
+
+std::vector<double> CellsOf(const TMatrix& A) {
+  return {A.Data(), A.Data() + static_cast<size_t>(A.NrOfRows()) * A.NrOfColumns()};
+}
+
+// dgetrf on the cells of A (column-major, in place); false when LAPACK finds A singular.
+bool LapackFactor(std::vector<double>& Cells, int n, std::vector<lapack_int>& Pivots) {
+  Pivots.resize(n);
+  return LAPACKE_dgetrf(LAPACK_COL_MAJOR, n, n, Cells.data(), n, Pivots.data()) == 0;
+}
+
+// A⁻¹ by dgetrf + dgetri.
+std::vector<double> LapackInverse(const TMatrix& A) {
+  const int n = A.NrOfRows();
+  std::vector<double> cells = CellsOf(A);
+  std::vector<lapack_int> pivots;
+  EXPECT_TRUE(LapackFactor(cells, n, pivots));
+  EXPECT_EQ(0, LAPACKE_dgetri(LAPACK_COL_MAJOR, n, cells.data(), n, pivots.data()));
+  return cells;
+}
+
+// det(A) from dgetrf: the product of U's diagonal with the sign of the exchanges.
+double LapackDeterminant(const TMatrix& A) {
+  const int n = A.NrOfRows();
+  std::vector<double> cells = CellsOf(A);
+  std::vector<lapack_int> pivots;
+  EXPECT_TRUE(LapackFactor(cells, n, pivots));
+  double det = 1.0;
+  for (int i = 0; i < n; ++i) det *= (pivots[i] != i + 1 ? -1.0 : 1.0) * cells[i * (n + 1)];
+  return det;
+}
+
+// The inverse of A by Invert agrees with LAPACK's to within 10·n·eps·cond(A) times its largest
+// cell, and so does the determinant relative to its size.
+void ExpectInverseAndDeterminantMatchLapack(const TMatrix& A) {
+  constexpr double eps = std::numeric_limits<double>::epsilon();
+  const int n = A.NrOfRows();
+  TMatrix inverse(nullptr);
+  inverse.Assign(const_cast<TMatrix*>(&A));
+  ASSERT_TRUE(inverse.Invert());
+  const std::vector<double> reference = LapackInverse(A);
+  double largest = 0.0, apart = 0.0;
+  for (size_t i = 0; i < reference.size(); ++i) {
+    largest = std::max(largest, std::abs(reference[i]));
+    apart = std::max(apart, std::abs(inverse.Data()[i] - reference[i]));
+  }
+  const double cond = ColumnNorm(A) * ColumnNorm(inverse);
+  EXPECT_LE(apart, 10 * n * eps * cond * largest);
+  const double det = LapackDeterminant(A);
+  EXPECT_NEAR(det, A.Determinant(), 10 * n * eps * cond * std::abs(det));
+}
+
+// P·A = L·U cell by cell within gamma(n)·|L|·|U|, for the factors of lu::Factor and P its row
+// exchanges applied to A; returns the pivots.
+std::vector<int> ExpectFactorsReproduce(const TMatrix& A) {
+  const int n = A.NrOfRows();
+  std::vector<double> LU = CellsOf(A);
+  lu::TFactors factors;
+  EXPECT_EQ(lu::TOutcome::Done,
+            lu::Factor(LU.data(), n, lu::ColumnStarts(A.Data(), n), factors, false));
+  std::vector<double> PA = CellsOf(A);
+  for (int j = 0; j < n; ++j)
+    for (int c = 0; c < n; ++c) std::swap(PA[c * n + j], PA[c * n + factors.Pivots[j]]);
+  const double gamma = test_support::Gamma(n);
+  int faults = 0;
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) {
+      long double product = 0.0L, magnitude = 0.0L;
+      for (int k = 0; k <= std::min(r, c); ++k) {
+        const long double l = k == r ? 1.0L : LU[k * n + r];
+        const long double term = l * LU[c * n + k];
+        product += term;
+        magnitude += std::abs(term);
+      }
+      faults += !(std::abs(PA[c * n + r] - product) <= 2 * gamma * magnitude);
+    }
+  EXPECT_EQ(0, faults);
+  return factors.Pivots;
+}
+
+struct TBlocking {
+  int Leaf, SolveColumns;
+};
+constexpr TBlocking kBlockings[] = {{8, 128}, {3, 7}, {1, 1}, {8, 8}};
+
+// Sizes at and around the edges of the leaves, the halving and the column blocks of the inverse.
+TEST_F(MatrixLUTest, BlockEdgesAgreeWithLapack) {
+  SetRandSeed(3141);
+  for (const TBlocking blocking : kBlockings) {
+    lu::LeafColumns = blocking.Leaf;
+    lu::SolveColumns = blocking.SolveColumns;
+    for (int n : {1, 2, 7, 8, 9, 15, 16, 17, 63, 64, 65, 129, 200}) {
+      SCOPED_TRACE(testing::Message()
+                   << "n=" << n << " leaf=" << blocking.Leaf << " solve=" << blocking.SolveColumns);
+      const auto a = RandomMatrix(n);
+      ExpectInverseAndDeterminantMatchLapack(*a);
+      ExpectFactorsReproduce(*a);
+    }
+  }
+}
+
+// The rows of a strongly diagonally dominant matrix shifted up by one: in every column the pivot
+// is the last row, so every column exchanges, and every block receives exchanges late.
+TEST_F(MatrixLUTest, EveryColumnExchangesRows) {
+  SetRandSeed(2024);
+  for (const TBlocking blocking : kBlockings) {
+    lu::LeafColumns = blocking.Leaf;
+    lu::SolveColumns = blocking.SolveColumns;
+    for (int n : {2, 9, 17, 130}) {
+      SCOPED_TRACE(testing::Message() << "n=" << n << " leaf=" << blocking.Leaf);
+      // Off the diagonal at most 1/n, on it 2: dominant by rows and by columns.
+      const auto dominant = RandomMatrix(n);
+      for (int r = 1; r <= n; ++r)
+        for (int c = 1; c <= n; ++c)
+          dominant->SetVal(c, r, r == c ? 2.0 : dominant->GetVal(c, r) / n);
+      TMatrix a(nullptr);
+      a.Resize(n, n);
+      for (int r = 1; r <= n; ++r)
+        for (int c = 1; c <= n; ++c) a.SetVal(c, r, dominant->GetVal(c, r % n + 1));
+      const std::vector<int> pivots = ExpectFactorsReproduce(a);
+      for (int j = 0; j < n; ++j) EXPECT_EQ(n - 1, pivots[j]) << j;
+      ExpectInverseAndDeterminantMatchLapack(a);
+      TMatrix L(nullptr), U(nullptr);
+      int numPerm = 0;
+      ASSERT_TRUE(a.LUdecomposition(&L, &U, numPerm));
+      EXPECT_EQ((n - 1) % 2 == 0 ? 1 : -1, numPerm);
+    }
+  }
+}
+
+// A regular matrix close to singular (its last column nearly a sum of two others, cond(A) ~ 1e10)
+// is inverted, as LAPACK inverts it.
+TEST_F(MatrixLUTest, NearlySingularMatrixIsInverted) {
+  SetRandSeed(1618);
+  for (const TBlocking blocking : kBlockings) {
+    lu::LeafColumns = blocking.Leaf;
+    lu::SolveColumns = blocking.SolveColumns;
+    const int n = 50;
+    const auto a = RandomMatrix(n);
+    const auto noise = RandomMatrix(n);
+    for (int r = 1; r <= n; ++r)
+      a->SetVal(n, r, a->GetVal(4, r) + a->GetVal(21, r) + 1e-9 * noise->GetVal(1, r));
+    ExpectInverseAndDeterminantMatchLapack(*a);
+  }
+}
+
+// A column that depends on earlier ones, or is zero, makes its own pivot fail, after the columns
+// before it were eliminated (and ticked) in earlier leaves: every entry point refuses the matrix
+// and leaves it alone.
+TEST_F(MatrixLUTest, SingularColumnStopsTheFactorisationThere) {
+  SetRandSeed(2718);
+  struct TCase {
+    int Column;  // 1-based
+    bool Zero;   // else the sum of columns 4 and 21
+  };
+  const int n = 40;
+  for (const int leaf : {8, 3, 1}) {
+    lu::LeafColumns = leaf;
+    for (const TCase test : {TCase{38, false}, TCase{11, true}, TCase{40, false}}) {
+      SCOPED_TRACE(testing::Message() << "column=" << test.Column << " leaf=" << leaf);
+      auto a = RandomMatrix(n);
+      for (int r = 1; r <= n; ++r)
+        a->SetVal(test.Column, r, test.Zero ? 0.0 : a->GetVal(4, r) + a->GetVal(21, r));
+      const std::vector<double> cells = CellsOf(*a);
+      int ticks = 0, changes = 0;
+      MathFeedBackProc = [&](double) { ++ticks; };
+      a->OnChange = [&](TObject*) { ++changes; };
+      EXPECT_FALSE(a->Invert());
+      EXPECT_EQ(test.Column, ticks);
+      EXPECT_EQ(cells, CellsOf(*a));
+      EXPECT_EQ(0, changes);
+      EXPECT_EQ(0.0, a->Determinant());
+      TMatrix L(nullptr), U(nullptr);
+      L.Resize(2, 3);
+      L.Fill(5);
+      int numPerm = 7;
+      EXPECT_FALSE(a->LUdecomposition(&L, &U, numPerm));
+      EXPECT_EQ(7, numPerm);
+      EXPECT_EQ((TRows{{5, 5}, {5, 5}, {5, 5}}), RowsOf(L));
+      TDouble2DArray data(n, TDoubleArray(n));
+      for (int c = 0; c < n; ++c)
+        for (int r = 0; r < n; ++r) data[c][r] = cells[c * n + r];
+      const TDouble2DArray before = data;
+      EXPECT_EQ(-3, InvertArray(data));
+      EXPECT_EQ(before, data);
+    }
+  }
+}
+
+// [[1, 1], [1, 1 + d]] and the same with its rows exchanged: U(1, 1) = d exactly, and the bound
+// of its rounding errors is 2·eps·(|1 + d| + 1·1), so d = k·eps is singular up to k = 4. With one
+// column per leaf the first column lies left of the second pivot's leaf, so that its verdict
+// goes through the bounds on the terms left of the leaf.
+TEST_F(MatrixLUTest, SingularityThresholdHoldsForEveryLeafWidth) {
+  constexpr double eps = std::numeric_limits<double>::epsilon();
+  for (const int leaf : {8, 1}) {
+    lu::LeafColumns = leaf;
+    for (int k = 1; k <= 8; ++k) {
+      const double d = k * eps;
+      for (const TRows& rows : {TRows{{1, 1}, {1, 1 + d}}, TRows{{1, 1 + d}, {1, 1}}}) {
+        SCOPED_TRACE(testing::Message() << "k=" << k << " leaf=" << leaf);
+        const auto a = FromRows(rows);
+        const double det = a->Determinant();
+        if (k <= 4) {
+          EXPECT_EQ(0.0, det);
+        } else {
+          EXPECT_EQ(rows[0][1] == 1 ? d : -d, det);
+        }
+        EXPECT_EQ(k > 4, a->Invert());
+      }
+    }
+  }
+}
+
+// MatL of the right size has its cells rewritten whole (zeros above the unit diagonal), and MatU
+// gets zeros below its diagonal.
+TEST_F(MatrixLUTest, LUdecompositionRewritesEveryCellOfItsResults) {
+  SetRandSeed(99);
+  const int n = 20;
+  const auto a = RandomMatrix(n);
+  TMatrix L(nullptr), U(nullptr);
+  L.Resize(n, n);
+  L.Fill(7);
+  U.Resize(n, n);
+  U.Fill(7);
+  int changesL = 0, changesU = 0;
+  L.OnChange = [&](TObject*) { ++changesL; };
+  U.OnChange = [&](TObject*) { ++changesU; };
+  int numPerm = 0;
+  ASSERT_TRUE(a->LUdecomposition(&L, &U, numPerm));
+  EXPECT_EQ(1, changesL);
+  EXPECT_EQ(1, changesU);
+  int faults = 0;
+  for (int r = 1; r <= n; ++r)
+    for (int c = 1; c <= n; ++c) {
+      if (c > r) faults += L.GetVal(c, r) != 0.0;
+      if (c == r) faults += L.GetVal(c, r) != 1.0;
+      if (c < r) faults += U.GetVal(c, r) != 0.0;
+    }
+  EXPECT_EQ(0, faults);
+  const TRows product = Product(L, U);
+  double largest = 0.0;
+  for (int r = 0; r < n; ++r) {
+    // Row r of L·U is a row of the matrix.
+    double nearest = std::numeric_limits<double>::infinity();
+    for (int s = 1; s <= n; ++s) {
+      double apart = 0.0;
+      for (int c = 0; c < n; ++c)
+        apart = std::max(apart, std::abs(product[r][c] - a->GetVal(c + 1, s)));
+      nearest = std::min(nearest, apart);
+    }
+    largest = std::max(largest, nearest);
+  }
+  EXPECT_LT(largest, 1e-12);
 }
 
 // Off-diagonal row and column sums of index i.
