@@ -392,7 +392,8 @@ class TMatrix : public TComponent {
   // AbortMathProc, adds 1 to ProcStat per column of the bidiagonal reduction and per singular
   // value and returns 0 when aborted; a singular value that does not converge, and so a matrix
   // with NaN or infinite cells, raises EZEBMatrixError "near singular covariance matrix". The
-  // other norms carry NaN and infinity through.
+  // other norms carry NaN and infinity through. ntSpectral works on a copy of the cells and a
+  // further O(NrOfRows + NrOfColumns) of scratch.
   double Norm(TNormType nt) const;
   // Replaces every column by its Order-th forward differences (cell r := cell r+1 - cell r,
   // Order times) and removes the last Order rows (OnChange from the resize). Nothing happens

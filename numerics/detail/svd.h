@@ -1,8 +1,14 @@
 // Singular values of a dense matrix (internal to the numerics library).
 //
-// Golub-Reinsch: Householder reduction to upper bidiagonal form, then implicit-shift QR sweeps
-// on the bidiagonal, one singular value after the other from the last to the first. Only the
-// values are computed; the transformations are not accumulated.
+// Golub-Reinsch on the tall orientation of the matrix (a wide matrix is transposed): Householder
+// reduction to upper bidiagonal form, then implicit-shift QR sweeps on the bidiagonal, one
+// singular value after the other from the last to the first. Only the values are computed; the
+// transformations are not accumulated. A matrix at least 5/3 times as long as it is wide is
+// first factored as Q·R (Householder, Q not kept), and the square triangle R is reduced in its
+// place: for a long matrix about half the work of reducing it directly. Both the factorisation and
+// the reduction run in panels of 32 columns whose transformations reach the rest of the matrix as
+// matrix products (numerics/detail/gemm.h); the panel itself is reduced with matrix-vector
+// products.
 #pragma once
 
 #include <vector>
@@ -22,8 +28,13 @@ double Hypot(double a, double b);
 // has not converged after MaxSweepsPerValue sweeps gives NotConverged; the remaining values are
 // still computed; a matrix with NaN or infinite cells gives NotConverged too. The bidiagonal is
 // scaled to unit size before the sweeps, so matrices with entries near the ends of the double range
-// neither over- nor underflow. With Tick, every column of the reduction and every singular value
-// adds 1 to ProcStat, calls MathFeedBackProc and stops with Aborted when AbortMathProc is set.
+// neither over- nor underflow. With Tick, every column of the bidiagonal reduction and every
+// singular value adds 1 to ProcStat, calls MathFeedBackProc and stops with Aborted when
+// AbortMathProc is set (the QR factorisation before it does not tick).
+//
+// Memory: the reductions overwrite their matrix, so A is copied (m·n cells, transposed when
+// m < n); the panels need at most 32·(max(m, n) + 2·min(m, n)) cells more for their reflectors
+// and accumulated products, and the bidiagonal 2·min(m, n).
 TOutcome SingularValues(const double* A, int m, int n, std::vector<double>& Values, bool Tick);
 
 }  // namespace zeb::svd
