@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "numerics/column_major_store.h"
@@ -24,6 +25,12 @@ using gemm::TOp;
 // the trailing updates run as matrix products, narrow enough that the panel work, which is
 // matrix-vector work, stays a small share.
 constexpr int kPanel = 32;
+
+constexpr double kOne = 1.0;
+
+// A sum of squares strictly between these has neither overflowed nor lost a term that matters
+// to underflow.
+constexpr double kSafeLow = 0x1p-900, kSafeHigh = 0x1p900;
 
 // A column-major matrix in a buffer with leading dimension Ld.
 struct TView {
@@ -46,7 +53,6 @@ void Gemv(TOp OpA, int M, int K, double Alpha, const double* A, int LdA, const d
 double EuclideanLength(const double* x, int Length) {
   double squares = 0.0;
   for (int i = 0; i < Length; ++i) squares += x[i] * x[i];
-  constexpr double kSafeLow = 0x1p-900, kSafeHigh = 0x1p900;
   if (squares > kSafeLow && squares < kSafeHigh) return std::sqrt(squares);
   double largest = 0.0;
   for (int i = 0; i < Length; ++i) largest = std::max(largest, std::abs(x[i]));
@@ -74,33 +80,23 @@ double MakeReflector(double& Alpha, double* x, int Length) {
   return tau;
 }
 
-// Σ x[i]·y[i] in four interleaved partial sums: they break the chain of dependent additions
-// that would otherwise bound the speed of the reduction.
-double Dot(const double* x, const double* y, int Length) {
-  double partial[4] = {0.0, 0.0, 0.0, 0.0};
-  int i = 0;
-  for (; i + 4 <= Length; i += 4)
-    for (int lane = 0; lane < 4; ++lane) partial[lane] += x[i + lane] * y[i + lane];
-  for (; i < Length; ++i) partial[0] += x[i] * y[i];
-  return (partial[0] + partial[1]) + (partial[2] + partial[3]);
-}
-
 // ---- QR factorisation -----------------------------------------------------------------------
 
 // Factors the panel A (Rows x Width, Rows >= Width) column by column: R in its upper triangle,
-// the reflectors v below the diagonal (v[0] = 1 implied), their Tau in Taus.
-void FactorPanel(TView A, int Rows, int Width, double* Taus) {
+// the reflectors v below the diagonal (v[0] = 1 implied), their Tau in Taus. Each reflector
+// reaches the columns right of it as w = Tau·Aᵀ·v followed by A -= v·wᵀ, one column at a time.
+void FactorPanel(TView A, int Rows, int Width, double* Taus, double* w) {
   for (int i = 0; i < Width; ++i) {
-    double* v = A.At(i + 1, i);
-    const int length = Rows - i - 1;
-    Taus[i] = MakeReflector(A(i, i), v, length);
-    if (Taus[i] == 0.0) continue;
-    for (int c = i + 1; c < Width; ++c) {
-      double* column = A.At(i + 1, c);
-      const double w = Taus[i] * (A(i, c) + Dot(v, column, length));
-      A(i, c) -= w;
-      for (int r = 0; r < length; ++r) column[r] -= w * v[r];
-    }
+    Taus[i] = MakeReflector(A(i, i), A.At(i + 1, i), Rows - i - 1);
+    const int right = Width - i - 1;
+    if (Taus[i] == 0.0 || right == 0) continue;
+    const double beta = A(i, i);
+    A(i, i) = 1.0;
+    const double* v = A.At(i, i);
+    Gemv(TOp::Trans, right, Rows - i, Taus[i], A.At(i, i + 1), A.Ld, v, 1, 0.0, w);
+    for (int c = 0; c < right; ++c)
+      Gemv(TOp::NoTrans, Rows - i, 1, -w[c], v, A.Ld, &kOne, 1, 1.0, A.At(i, i + 1 + c));
+    A(i, i) = beta;
   }
 }
 
@@ -108,11 +104,12 @@ void FactorPanel(TView A, int Rows, int Width, double* Taus) {
 // diagonal and zeros above it made explicit (Rows x kPanel), the triangular factor T of the
 // block reflector and two kPanel x Cols products.
 struct TQrScratch {
-  std::vector<double> V, T, Taus, Product, Scaled;
+  std::vector<double> V, T, Taus, Products, Product, Scaled;
   TQrScratch(int Rows, int Cols)
       : V(static_cast<size_t>(Rows) * kPanel),
         T(kPanel * kPanel),
         Taus(kPanel),
+        Products(kPanel),
         Product(static_cast<size_t>(kPanel) * Cols),
         Scaled(static_cast<size_t>(kPanel) * Cols) {}
 };
@@ -152,7 +149,8 @@ void FactorQr(TView A, int Rows, int Cols) {
   TQrScratch scratch(Rows, Cols);
   for (int j = 0; j < Cols; j += kPanel) {
     const int width = std::min(kPanel, Cols - j);
-    FactorPanel(TView{A.At(j, j), A.Ld}, Rows - j, width, scratch.Taus.data());
+    FactorPanel(TView{A.At(j, j), A.Ld}, Rows - j, width, scratch.Taus.data(),
+                scratch.Products.data());
     if (j + width < Cols)
       ApplyPanelTransposed(TView{A.At(j, j), A.Ld}, Rows - j, width,
                            TView{A.At(j, j + width), A.Ld}, Cols - j - width, scratch);
@@ -254,11 +252,11 @@ bool FactorsFirst(int Rows, int Cols) {
 // Moves the upper triangle R of the Rows x Cols matrix in Work (Rows >= Cols) to the front of
 // Work as a Cols x Cols matrix with zeros below the diagonal. Each column moves towards the
 // front, never past the start of the next column's source.
-void CompactTriangle(std::vector<double>& Work, int Rows, int Cols) {
+void CompactTriangle(double* Work, int Rows, int Cols) {
   for (int c = 0; c < Cols; ++c) {
-    double* target = Work.data() + static_cast<size_t>(c) * Cols;
+    double* target = Work + static_cast<size_t>(c) * Cols;
     if (c > 0) {
-      const double* source = Work.data() + static_cast<size_t>(c) * Rows;
+      const double* source = Work + static_cast<size_t>(c) * Rows;
       std::copy(source, source + c + 1, target);
     }
     std::fill(target + c + 1, target + Cols, 0.0);
@@ -348,6 +346,9 @@ TOutcome Diagonalize(std::vector<double>& Diagonal, std::vector<double>& Super, 
 }  // namespace
 
 double Hypot(double a, double b) {
+  // The plain formula serves while the sum of squares stays far from both ends of the range.
+  const double squares = a * a + b * b;
+  if (squares > kSafeLow && squares < kSafeHigh) return std::sqrt(squares);
   a = std::abs(a);
   b = std::abs(b);
   if (a < b) std::swap(a, b);
@@ -364,18 +365,19 @@ TOutcome SingularValues(const double* A, int m, int n, std::vector<double>& Valu
   // The singular values of A and Aᵀ agree: reduce the tall one of the two.
   int rows = std::max(m, n);
   const int cols = std::min(m, n);
-  std::vector<double> work(cells);
+  // Every cell of the copy is written before it is read: it needs no zero fill.
+  const auto work = std::make_unique_for_overwrite<double[]>(cells);
   if (m >= n)
-    std::copy(A, A + cells, work.begin());
+    std::copy(A, A + cells, work.get());
   else
-    TransposeCells(A, m, n, work.data());
+    TransposeCells(A, m, n, work.get());
   if (FactorsFirst(rows, cols)) {
-    FactorQr(TView{work.data(), rows}, rows, cols);
-    CompactTriangle(work, rows, cols);
+    FactorQr(TView{work.get(), rows}, rows, cols);
+    CompactTriangle(work.get(), rows, cols);
     rows = cols;
   }
   std::vector<double> super;
-  if (!Bidiagonalize(TView{work.data(), std::max(1, rows)}, rows, cols, Values, super, Tick))
+  if (!Bidiagonalize(TView{work.get(), std::max(1, rows)}, rows, cols, Values, super, Tick))
     return TOutcome::Aborted;
   double largest = 0.0;
   for (int i = 0; i < cols; ++i)
