@@ -28,10 +28,6 @@ constexpr int kPanel = 32;
 
 constexpr double kOne = 1.0;
 
-// A sum of squares strictly between these has neither overflowed nor lost a term that matters
-// to underflow.
-constexpr double kSafeLow = 0x1p-900, kSafeHigh = 0x1p900;
-
 // A column-major matrix in a buffer with leading dimension Ld.
 struct TView {
   double* Data;
@@ -48,11 +44,12 @@ void Gemv(TOp OpA, int M, int K, double Alpha, const double* A, int LdA, const d
              std::max(1, M));
 }
 
-// The Euclidean length of x[0 .. Length-1]. The plain sum of squares serves unless it has
-// over- or underflowed; then the cells are scaled by the largest magnitude first.
+// The Euclidean length of x[0 .. Length-1]. The plain sum of squares (x·x, through the dot
+// kernel) serves unless it has over- or underflowed; then the cells are scaled by the largest
+// magnitude first.
 double EuclideanLength(const double* x, int Length) {
   double squares = 0.0;
-  for (int i = 0; i < Length; ++i) squares += x[i] * x[i];
+  Gemv(TOp::Trans, 1, Length, 1.0, x, std::max(1, Length), x, 1, 0.0, &squares);
   if (squares > kSafeLow && squares < kSafeHigh) return std::sqrt(squares);
   double largest = 0.0;
   for (int i = 0; i < Length; ++i) largest = std::max(largest, std::abs(x[i]));
@@ -102,14 +99,14 @@ void FactorPanel(TView A, int Rows, int Width, double* Taus, double* w) {
 
 // The work space of the blocked QR factorisation: the panel's reflectors with their unit
 // diagonal and zeros above it made explicit (Rows x kPanel), the triangular factor T of the
-// block reflector and two kPanel x Cols products.
+// block reflector, the panel's Taus and weights w, and two kPanel x Cols products.
 struct TQrScratch {
-  std::vector<double> V, T, Taus, Products, Product, Scaled;
+  std::vector<double> V, T, Taus, Weights, Product, Scaled;
   TQrScratch(int Rows, int Cols)
       : V(static_cast<size_t>(Rows) * kPanel),
         T(kPanel * kPanel),
         Taus(kPanel),
-        Products(kPanel),
+        Weights(kPanel),
         Product(static_cast<size_t>(kPanel) * Cols),
         Scaled(static_cast<size_t>(kPanel) * Cols) {}
 };
@@ -150,7 +147,7 @@ void FactorQr(TView A, int Rows, int Cols) {
   for (int j = 0; j < Cols; j += kPanel) {
     const int width = std::min(kPanel, Cols - j);
     FactorPanel(TView{A.At(j, j), A.Ld}, Rows - j, width, scratch.Taus.data(),
-                scratch.Products.data());
+                scratch.Weights.data());
     if (j + width < Cols)
       ApplyPanelTransposed(TView{A.At(j, j), A.Ld}, Rows - j, width,
                            TView{A.At(j, j + width), A.Ld}, Cols - j - width, scratch);
@@ -344,18 +341,6 @@ TOutcome Diagonalize(std::vector<double>& Diagonal, std::vector<double>& Super, 
 }
 
 }  // namespace
-
-double Hypot(double a, double b) {
-  // The plain formula serves while the sum of squares stays far from both ends of the range.
-  const double squares = a * a + b * b;
-  if (squares > kSafeLow && squares < kSafeHigh) return std::sqrt(squares);
-  a = std::abs(a);
-  b = std::abs(b);
-  if (a < b) std::swap(a, b);
-  if (b == 0.0) return a;
-  const double ratio = b / a;
-  return a * std::sqrt(1.0 + ratio * ratio);
-}
 
 TOutcome SingularValues(const double* A, int m, int n, std::vector<double>& Values, bool Tick) {
   Values.clear();

@@ -11,6 +11,8 @@
 // products.
 #pragma once
 
+#include <cmath>
+#include <utility>
 #include <vector>
 
 namespace zeb::svd {
@@ -20,8 +22,23 @@ enum class TOutcome { Done, NotConverged, Aborted };
 // At most this many QR sweeps are spent on one singular value.
 inline constexpr int MaxSweepsPerValue = 29;
 
-// sqrt(a² + b²) without intermediate overflow or underflow.
-double Hypot(double a, double b);
+// A sum of squares strictly between these has neither overflowed nor lost a term that matters
+// to underflow.
+inline constexpr double kSafeLow = 0x1p-900, kSafeHigh = 0x1p900;
+
+// sqrt(a² + b²) without intermediate overflow or underflow. Inline: the sweeps on the
+// bidiagonal call it in their innermost loop.
+inline double Hypot(double a, double b) {
+  // The plain formula serves while the sum of squares stays far from both ends of the range.
+  const double squares = a * a + b * b;
+  if (squares > kSafeLow && squares < kSafeHigh) return std::sqrt(squares);
+  a = std::abs(a);
+  b = std::abs(b);
+  if (a < b) std::swap(a, b);
+  if (b == 0.0) return a;
+  const double ratio = b / a;
+  return a * std::sqrt(1.0 + ratio * ratio);
+}
 
 // The singular values of the m x n column-major matrix A (leading dimension max(1, m)) into
 // Values: min(m, n) values >= 0, in the order in which they converge (not sorted). A value that
