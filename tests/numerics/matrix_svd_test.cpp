@@ -260,6 +260,26 @@ TEST_F(MatrixSvdTest, SpectralNormTicksAndStopsWithoutErrorOnAbort) {
   }
 }
 
+// A matrix long enough for the QR factorisation first and wider than one panel: one tick per
+// column of the bidiagonal reduction and per value (the factorisation does not tick), and an
+// abort in the second panel stops the reduction there.
+TEST_F(MatrixSvdTest, SpectralNormTicksOncePerColumnAcrossPanels) {
+  TMatrix m(nullptr);
+  m.Resize(40, 100);
+  m.FillRandomUniform(-1.0, 1.0);
+  int calls = 0;
+  MathFeedBackProc = [&](double) { ++calls; };
+  const double before = ProcStat;
+  EXPECT_LT(0.0, m.Norm(ntSpectral));
+  EXPECT_EQ(80, calls);
+  EXPECT_EQ(before + 80, ProcStat);
+
+  calls = 0;
+  MathFeedBackProc = [&](double) { AbortMathProc = ++calls == 35; };
+  EXPECT_EQ(0.0, m.Norm(ntSpectral));
+  EXPECT_EQ(35, calls);
+}
+
 // The sums carry NaN and infinity through (as numpy does); the singular values cannot be computed.
 TEST_F(MatrixSvdTest, NormsOfNonFiniteCells) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
