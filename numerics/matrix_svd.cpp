@@ -246,6 +246,18 @@ bool FactorsFirst(int Rows, int Cols) {
   return 3 * static_cast<int64_t>(Rows) >= 5 * static_cast<int64_t>(Cols);
 }
 
+// The power of two by which cells whose largest magnitude is Largest are divided before the
+// reductions: they form squares and sums of squares of the cells, which must neither overflow
+// nor underflow. 0 (no scaling) unless Largest lies far from 1; the division by a power of two
+// is exact, and the singular values are multiplied back at the end, so a value beyond the
+// double range comes out infinite instead of spoiling the reduction.
+int ScalingExponent(double Largest) {
+  constexpr int kFarExponent = 400;
+  if (Largest == 0.0) return 0;
+  const int exponent = std::ilogb(Largest);
+  return std::abs(exponent) > kFarExponent ? exponent : 0;
+}
+
 // Moves the upper triangle R of the Rows x Cols matrix in Work (Rows >= Cols) to the front of
 // Work as a Cols x Cols matrix with zeros below the diagonal. Each column moves towards the
 // front, never past the start of the next column's source.
@@ -345,8 +357,11 @@ TOutcome Diagonalize(std::vector<double>& Diagonal, std::vector<double>& Super, 
 TOutcome SingularValues(const double* A, int m, int n, std::vector<double>& Values, bool Tick) {
   Values.clear();
   const size_t cells = static_cast<size_t>(m) * static_cast<size_t>(n);
-  if (!std::all_of(A, A + cells, [](double x) { return std::isfinite(x); }))
-    return TOutcome::NotConverged;
+  double largestCell = 0.0;
+  for (size_t i = 0; i < cells; ++i) {
+    if (!std::isfinite(A[i])) return TOutcome::NotConverged;
+    largestCell = std::max(largestCell, std::abs(A[i]));
+  }
   // The singular values of A and Aᵀ agree: reduce the tall one of the two.
   int rows = std::max(m, n);
   const int cols = std::min(m, n);
@@ -356,6 +371,9 @@ TOutcome SingularValues(const double* A, int m, int n, std::vector<double>& Valu
     std::copy(A, A + cells, work.get());
   else
     TransposeCells(A, m, n, work.get());
+  const int shift = ScalingExponent(largestCell);
+  if (shift != 0)
+    for (size_t i = 0; i < cells; ++i) work[i] = std::ldexp(work[i], -shift);
   if (FactorsFirst(rows, cols)) {
     FactorQr(TView{work.get(), rows}, rows, cols);
     CompactTriangle(work.get(), rows, cols);
@@ -376,7 +394,7 @@ TOutcome SingularValues(const double* A, int m, int n, std::vector<double>& Valu
     super[i] = std::ldexp(super[i], -exponent);
   }
   const TOutcome outcome = Diagonalize(Values, super, std::ldexp(largest, -exponent), Tick);
-  for (double& value : Values) value = std::ldexp(value, exponent);
+  for (double& value : Values) value = std::ldexp(value, exponent + shift);
   return outcome;
 }
 

@@ -40,18 +40,19 @@ inline double Hypot(double a, double b) {
   return a * std::sqrt(1.0 + ratio * ratio);
 }
 
-// The singular values of the m x n column-major matrix A (leading dimension max(1, m)) into
-// Values: min(m, n) values >= 0, in the order in which they converge (not sorted). A value that
-// has not converged after MaxSweepsPerValue sweeps gives NotConverged; the remaining values are
-// still computed; a matrix with NaN or infinite cells gives NotConverged too. The bidiagonal is
-// scaled to unit size before the sweeps, so matrices with entries near the ends of the double range
-// neither over- nor underflow. With Tick, every column of the bidiagonal reduction and every
-// singular value adds 1 to ProcStat, calls MathFeedBackProc and stops with Aborted when
-// AbortMathProc is set (the QR factorisation before it does not tick).
+// The singular values of the m x n column-major matrix A (leading dimension max(1, m)) into Values:
+// min(m, n) values >= 0, in the order in which they converge (not sorted). A value that has not
+// converged after MaxSweepsPerValue sweeps gives NotConverged; the remaining values are still
+// computed; a matrix with NaN or infinite cells gives NotConverged too. Cells far from unit size
+// are scaled by a power of two before the reductions, and the bidiagonal to unit size before the
+// sweeps (both exactly), so matrices with entries near the ends of the double range neither over-
+// nor underflow; a value beyond the double range comes out infinite. With Tick, every column of the
+// bidiagonal reduction and every singular value adds 1 to ProcStat, calls MathFeedBackProc and
+// stops with Aborted when AbortMathProc is set (the QR factorisation before it does not tick).
 //
-// Memory: the reductions overwrite their matrix, so A is copied (m·n cells, transposed when
-// m < n); the panels need at most 32·(max(m, n) + 2·min(m, n)) cells more for their reflectors
-// and accumulated products, and the bidiagonal 2·min(m, n).
+// Memory: the reductions overwrite their matrix, so A is copied (m·n cells, transposed when m < n);
+// the panels need at most 32·(max(m, n) + 2·min(m, n)) cells more for their reflectors and
+// accumulated products, and the bidiagonal 2·min(m, n).
 TOutcome SingularValues(const double* A, int m, int n, std::vector<double>& Values, bool Tick);
 
 }  // namespace zeb::svd

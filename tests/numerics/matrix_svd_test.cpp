@@ -280,6 +280,23 @@ TEST_F(MatrixSvdTest, SpectralNormTicksOncePerColumnAcrossPanels) {
   EXPECT_EQ(35, calls);
 }
 
+// Cells near the ends of the double range: a 3 x 3 matrix of equal cells c has rank one and
+// spectral norm 3·c, also when squares of the cells (or the norm itself) leave the range.
+TEST_F(MatrixSvdTest, SpectralNormOfExtremeCells) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (auto [cell, expected] : {std::pair{5e307, 1.5e308}, {1e308, inf}, {1e-310, 3e-310}}) {
+    SCOPED_TRACE(cell);
+    TMatrix m(nullptr);
+    m.Resize(3, 3);
+    m.Fill(cell);
+    const double norm = m.Norm(ntSpectral);
+    if (expected == inf)
+      EXPECT_EQ(inf, norm);
+    else
+      EXPECT_NEAR(expected, norm, 1e-12 * expected);
+  }
+}
+
 // The sums carry NaN and infinity through (as numpy does); the singular values cannot be computed.
 TEST_F(MatrixSvdTest, NormsOfNonFiniteCells) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
