@@ -1,13 +1,17 @@
 // TMatrix.Norm(ntSpectral), which computes the singular values only, against LAPACK's dgesvd
-// without singular vectors (OpenBLAS) on the same random 500 x 500 matrix in one run, both on
-// one thread. dgesvd overwrites its input, so each of its iterations starts from a fresh copy;
-// making the copy is not timed.
+// without singular vectors (OpenBLAS) on the same random matrices in one run, both on one
+// thread: square, tall (the reduction starts with a QR factorisation) and wide (the same on the
+// transpose). dgesvd overwrites its input, so each of its iterations starts from a fresh copy in
+// a buffer that is reused; making the copy is not timed. Both sides allocate their work space
+// per call.
 #include <benchmark/benchmark.h>
 #include <lapacke.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/bench_util.h"
@@ -20,44 +24,60 @@ extern "C" void openblas_set_num_threads(int num_threads);
 
 namespace {
 
-constexpr int kSize = 500;
 // The two norms agree far closer than this; a larger difference means one side is broken.
 constexpr double kAgreement = 1e-10;
 
-const std::vector<double>& Cells() {
-  return zebbench::SquareMatrixCells<kSize>();
-}
+// One benchmarked shape: its random cells (column-major) and the same cells in a TMatrix.
+struct TShape {
+  int Rows, Cols;
+  std::vector<double> Cells;
+  std::unique_ptr<zeb::TMatrix> Matrix;
 
-// The largest singular value by dgesvd, values only (dgesvd overwrites its input).
-double LapackSpectralNorm(std::vector<double>& cells) {
-  std::vector<double> values(kSize), superb(kSize);
-  LAPACKE_dgesvd(LAPACK_COL_MAJOR, 'N', 'N', kSize, kSize, cells.data(), kSize, values.data(),
-                 nullptr, 1, nullptr, 1, superb.data());
-  return values[0];
-}
+  TShape(int rows, int cols)
+      : Rows(rows),
+        Cols(cols),
+        Cells(zebbench::RandomValues(static_cast<size_t>(rows) * cols)),
+        Matrix(std::make_unique<zeb::TMatrix>(nullptr)) {
+    Matrix->Resize(Cols, Rows);
+    std::copy(Cells.begin(), Cells.end(), Matrix->Data());
+  }
 
-// The cells in a TMatrix, made once.
-struct TOurMatrix {
-  zeb::TMatrix Matrix{nullptr};
-  TOurMatrix() {
-    Matrix.Resize(kSize, kSize);
-    std::copy(Cells().begin(), Cells().end(), Matrix.Data());
+  std::string Name() const {
+    return "SpectralNorm " + std::to_string(Rows) + "x" + std::to_string(Cols);
+  }
+
+  // The largest singular value by dgesvd, values only; Work is overwritten.
+  double LapackSpectralNorm(std::vector<double>& Work) const {
+    const int count = std::min(Rows, Cols);
+    std::vector<double> values(count), superb(std::max(1, count - 1));
+    LAPACKE_dgesvd(LAPACK_COL_MAJOR, 'N', 'N', Rows, Cols, Work.data(), Rows, values.data(),
+                   nullptr, 1, nullptr, 1, superb.data());
+    return values[0];
   }
 };
-const zeb::TMatrix& Matrix() {
-  static const TOurMatrix ours;
-  return ours.Matrix;
-}
 
-void SpectralNormOurs(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(Matrix().Norm(zeb::ntSpectral));
-}
-
-void SpectralNormReference(benchmark::State& state) {
-  std::vector<double> cells;
-  zebbench::TimeAfterPreparing(
-      state, [&] { cells = Cells(); },
-      [&] { benchmark::DoNotOptimize(LapackSpectralNorm(cells)); });
+// Registers the pair of one shape; false when the two sides disagree.
+bool RegisterShape(const TShape& shape) {
+  std::vector<double> work = shape.Cells;
+  const double reference = shape.LapackSpectralNorm(work);
+  const double difference = std::abs(shape.Matrix->Norm(zeb::ntSpectral) - reference) / reference;
+  if (!(difference <= kAgreement)) {
+    std::fprintf(stderr, "%s: the norms differ by %g (relative)\n", shape.Name().c_str(),
+                 difference);
+    return false;
+  }
+  zebbench::RegisterPair(
+      shape.Name(),
+      [&shape](benchmark::State& state) {
+        for (auto _ : state) benchmark::DoNotOptimize(shape.Matrix->Norm(zeb::ntSpectral));
+      },
+      [&shape](benchmark::State& state) {
+        std::vector<double> cells;
+        zebbench::TimeAfterPreparing(
+            state, [&] { cells = shape.Cells; },
+            [&] { benchmark::DoNotOptimize(shape.LapackSpectralNorm(cells)); });
+      });
+  return true;
 }
 
 }  // namespace
@@ -65,13 +85,8 @@ void SpectralNormReference(benchmark::State& state) {
 int main(int argc, char** argv) {
   if (!zebbench::OpenBlasRunsItsOwnKernels()) return 2;
   openblas_set_num_threads(1);  // our routine runs on one thread
-  std::vector<double> cells = Cells();
-  const double reference = LapackSpectralNorm(cells);
-  const double difference = std::abs(Matrix().Norm(zeb::ntSpectral) - reference) / reference;
-  if (!(difference <= kAgreement)) {
-    std::fprintf(stderr, "the spectral norms differ by %g (relative)\n", difference);
-    return 1;
-  }
-  zebbench::RegisterPair("SpectralNorm 500x500", SpectralNormOurs, SpectralNormReference);
+  static const TShape shapes[] = {{500, 500}, {1000, 1000}, {4000, 200}, {200, 4000}};
+  for (const TShape& shape : shapes)
+    if (!RegisterShape(shape)) return 1;
   return zebbench::RunPairs(argc, argv, "LAPACK (OpenBLAS, dgesvd)", 5);
 }

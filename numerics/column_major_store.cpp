@@ -134,18 +134,8 @@ void TColumnMajorStore<T>::MirrorRows() {
 template <class T>
 void TColumnMajorStore<T>::Transpose() {
   std::vector<T> cells = Allocate(CellCount());
-  // Tiles keep both the read and the write side in cache for large matrices.
-  constexpr int kTile = 32;
-  const int nc = FNCol, nr = FNRow;
-  for (int c0 = 0; c0 < nc; c0 += kTile) {
-    for (int r0 = 0; r0 < nr; r0 += kTile) {
-      const int c1 = std::min(c0 + kTile, nc), r1 = std::min(r0 + kTile, nr);
-      for (int c = c0; c < c1; ++c)
-        for (int r = r0; r < r1; ++r)
-          cells[static_cast<size_t>(r) * nc + c] = FCells[static_cast<size_t>(c) * nr + r];
-    }
-  }
-  Take(nr, nc, std::move(cells));
+  TransposeCells(FCells.data(), FNRow, FNCol, cells.data());
+  Take(FNRow, FNCol, std::move(cells));
 }
 
 // ---------------------------------------------------------------------------------------------

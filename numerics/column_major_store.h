@@ -12,6 +12,7 @@
 // std::length_error for a size no vector can hold) with the store unchanged.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -138,5 +139,21 @@ class TColumnMajorStore {
 
 extern template class TColumnMajorStore<double>;
 extern template class TColumnMajorStore<int32_t>;
+
+// Dest (Cols x Rows) := the transpose of Source (Rows x Cols), both column-major and dense. It
+// runs in square tiles, so for large matrices the lines read and the lines written both stay
+// in cache.
+template <class T>
+void TransposeCells(const T* Source, int Rows, int Cols, T* Dest) {
+  constexpr int kTile = 32;
+  for (int c0 = 0; c0 < Cols; c0 += kTile) {
+    for (int r0 = 0; r0 < Rows; r0 += kTile) {
+      const int c1 = std::min(c0 + kTile, Cols), r1 = std::min(r0 + kTile, Rows);
+      for (int c = c0; c < c1; ++c)
+        for (int r = r0; r < r1; ++r)
+          Dest[static_cast<size_t>(r) * Cols + c] = Source[static_cast<size_t>(c) * Rows + r];
+    }
+  }
+}
 
 }  // namespace zeb

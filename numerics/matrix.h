@@ -389,13 +389,14 @@ class TMatrix : public TComponent {
   bool Square(TMatrix* MatRes, double Norm);
   // ---- norms and derived matrices ----------------------------------------------------------
   // ntColwise: the largest column sum of |cells|; ntRowwise: the largest row sum; ntFrobenius:
-  // sqrt(Σ cell²), computed without overflow or underflow of the squares; ntSpectral: the
-  // largest singular value (Golub-Reinsch, at most 29 QR sweeps per value). 0 for an empty
-  // matrix. ntSpectral follows the progress and abort convention of the library: it clears
-  // AbortMathProc, adds 1 to ProcStat per column of the bidiagonal reduction and per singular
-  // value and returns 0 when aborted; a singular value that does not converge, and so a matrix
-  // with NaN or infinite cells, raises EZEBMatrixError "near singular covariance matrix". The
-  // other norms carry NaN and infinity through.
+  // sqrt(Σ cell²), computed without overflow or underflow of the squares; ntSpectral: the largest
+  // singular value (Golub-Reinsch, at most 29 QR sweeps per value). 0 for an empty matrix.
+  // ntSpectral follows the progress and abort convention of the library: it clears AbortMathProc,
+  // adds 1 to ProcStat per column of the bidiagonal reduction and per singular value and returns 0
+  // when aborted; a singular value that does not converge, and so a matrix with NaN or infinite
+  // cells, raises EZEBMatrixError "near singular covariance matrix". The other norms carry NaN and
+  // infinity through. A spectral norm beyond the double range is +Inf. ntSpectral works on a copy
+  // of the cells and a further O(NrOfRows + NrOfColumns) of scratch.
   double Norm(TNormType nt) const;
   // Replaces every column by its Order-th forward differences (cell r := cell r+1 - cell r,
   // Order times) and removes the last Order rows (OnChange from the resize). Nothing happens

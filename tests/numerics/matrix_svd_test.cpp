@@ -1,12 +1,15 @@
 // TMatrix norms (with the singular values behind the spectral norm), Diff and CalcHatMatrix.
-// Expected values come from numpy 1.24 (linalg.norm, linalg.svd, inv, diff).
+// Expected values come from numpy 1.24 (linalg.norm, linalg.svd, inv, diff) and, for larger
+// matrices, from LAPACK's dgesvd (LAPACKE on OpenBLAS) computed in the test.
 #include <gtest/gtest.h>
+#include <lapacke.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "numerics/detail/gemm.h"
@@ -148,6 +151,90 @@ TEST_F(MatrixSvdTest, SingularValuesKeepInvariantsOfLargerMatrices) {
   }
 }
 
+// ---- singular values against LAPACK ---------------------------------------------------------
+
+// A Rows x Cols matrix (column-major) of rank min(Rows, Cols, Rank): the product of two random
+// factors with inner dimension Rank, or plain random cells when Rank is 0.
+struct TShapeCase {
+  const char* Name;
+  int Rows, Cols, Rank;
+};
+
+const TShapeCase kShapeCases[] = {
+    {"1x1", 1, 1, 0},
+    {"1xN", 1, 9, 0},
+    {"Nx1", 9, 1, 0},
+    {"long single row", 1, 300, 0},
+    {"long single column", 300, 1, 0},
+    {"square across panels", 97, 97, 0},
+    {"square of whole panels", 64, 64, 0},
+    {"tall below the QR ratio", 101, 61, 0},
+    {"wide below the QR ratio", 61, 101, 0},
+    {"tall at the QR ratio", 100, 60, 0},
+    {"wide at the QR ratio", 60, 100, 0},
+    {"tall", 400, 70, 0},
+    {"wide", 70, 400, 0},
+    {"rank-deficient square", 130, 130, 50},
+    {"rank-deficient tall", 300, 90, 10},
+    {"rank-deficient wide", 90, 300, 10},
+    {"rank one", 40, 35, 1},
+};
+
+std::vector<double> CaseCells(const TShapeCase& Case) {
+  std::mt19937_64 generator(20261213);
+  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+  auto random = [&](size_t Count) {
+    std::vector<double> cells(Count);
+    for (double& cell : cells) cell = uniform(generator);
+    return cells;
+  };
+  const size_t rows = Case.Rows, cols = Case.Cols, rank = Case.Rank;
+  if (rank == 0) return random(rows * cols);
+  const std::vector<double> left = random(rows * rank), right = random(rank * cols);
+  std::vector<double> cells(rows * cols, 0.0);
+  for (size_t c = 0; c < cols; ++c)
+    for (size_t k = 0; k < rank; ++k)
+      for (size_t r = 0; r < rows; ++r)
+        cells[c * rows + r] += left[k * rows + r] * right[c * rank + k];
+  return cells;
+}
+
+// The singular values by dgesvd, descending.
+std::vector<double> LapackSingularValues(std::vector<double> Cells, int Rows, int Cols) {
+  const int count = std::min(Rows, Cols);
+  std::vector<double> values(count), superb(std::max(1, count - 1));
+  EXPECT_EQ(0, LAPACKE_dgesvd(LAPACK_COL_MAJOR, 'N', 'N', Rows, Cols, Cells.data(), Rows,
+                              values.data(), nullptr, 1, nullptr, 1, superb.data()));
+  return values;
+}
+
+// The reductions run their trailing updates through the product kernel: every path is checked.
+class SingularValuePathTest : public test_support::TKernelPathTest<gemm::KernelPaths> {};
+
+// Every shape, also scaled by powers of two near both ends of the double range (where squares
+// of the cells over- or underflow), against dgesvd of the unscaled cells. A backward stable
+// reduction moves each value by a small multiple of u·σ_max.
+TEST_P(SingularValuePathTest, MatchLapackOnEveryShape) {
+  for (const TShapeCase& test : kShapeCases) {
+    const std::vector<double> cells = CaseCells(test);
+    const std::vector<double> expected = LapackSingularValues(cells, test.Rows, test.Cols);
+    const double tolerance = 8.0 * std::max(test.Rows, test.Cols) * 0x1p-53 * expected[0];
+    for (double scale : {1.0, 0x1p-690, 0x1p690}) {
+      SCOPED_TRACE(testing::Message() << test.Name << " scale " << scale);
+      TMatrix m(nullptr);
+      m.Resize(test.Cols, test.Rows);
+      for (size_t i = 0; i < cells.size(); ++i) m.Data()[i] = cells[i] * scale;
+      const std::vector<double> values = SortedSingularValues(m);
+      ASSERT_EQ(expected.size(), values.size());
+      for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_NEAR(expected[i], values[i] / scale, tolerance) << "value " << i;
+      EXPECT_EQ(values[0], m.Norm(ntSpectral));
+    }
+  }
+}
+
+ZEB_INSTANTIATE_FOR_EVERY_PATH(SingularValuePathTest, gemm::KernelPaths);
+
 TEST(SvdHypot, NeitherOverflowsNorUnderflows) {
   EXPECT_DOUBLE_EQ(5e300, svd::Hypot(3e300, -4e300));
   EXPECT_DOUBLE_EQ(5e-300, svd::Hypot(-4e-300, 3e-300));
@@ -170,6 +257,43 @@ TEST_F(MatrixSvdTest, SpectralNormTicksAndStopsWithoutErrorOnAbort) {
     MathFeedBackProc = [&](double) { AbortMathProc = ++calls == stopAt; };
     EXPECT_EQ(0.0, m->Norm(ntSpectral));
     EXPECT_EQ(stopAt, calls);
+  }
+}
+
+// A matrix long enough for the QR factorisation first and wider than one panel: one tick per
+// column of the bidiagonal reduction and per value (the factorisation does not tick), and an
+// abort in the second panel stops the reduction there.
+TEST_F(MatrixSvdTest, SpectralNormTicksOncePerColumnAcrossPanels) {
+  TMatrix m(nullptr);
+  m.Resize(40, 100);
+  m.FillRandomUniform(-1.0, 1.0);
+  int calls = 0;
+  MathFeedBackProc = [&](double) { ++calls; };
+  const double before = ProcStat;
+  EXPECT_LT(0.0, m.Norm(ntSpectral));
+  EXPECT_EQ(80, calls);
+  EXPECT_EQ(before + 80, ProcStat);
+
+  calls = 0;
+  MathFeedBackProc = [&](double) { AbortMathProc = ++calls == 35; };
+  EXPECT_EQ(0.0, m.Norm(ntSpectral));
+  EXPECT_EQ(35, calls);
+}
+
+// Cells near the ends of the double range: a 3 x 3 matrix of equal cells c has rank one and
+// spectral norm 3·c, also when squares of the cells (or the norm itself) leave the range.
+TEST_F(MatrixSvdTest, SpectralNormOfExtremeCells) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (auto [cell, expected] : {std::pair{5e307, 1.5e308}, {1e308, inf}, {1e-310, 3e-310}}) {
+    SCOPED_TRACE(cell);
+    TMatrix m(nullptr);
+    m.Resize(3, 3);
+    m.Fill(cell);
+    const double norm = m.Norm(ntSpectral);
+    if (expected == inf)
+      EXPECT_EQ(inf, norm);
+    else
+      EXPECT_NEAR(expected, norm, 1e-12 * expected);
   }
 }
 
