@@ -392,6 +392,11 @@ double PercentileArray(double Percentile, const TDoubleArray& Data) {
   return SelectPercentile(Percentile, work);
 }
 
+double PercentileArray(double Percentile, const TDoubleArray& Data, TDoubleArray& Work) {
+  if (&Work != &Data) Work.assign(Data.begin(), Data.end());
+  return SelectPercentile(Percentile, Work);
+}
+
 double PercentileArray(double Percentile, const TDouble2DArray& Data, int FirstCol, int FirstRow,
                        int LastCol, int LastRow) {
   const auto shape = ShapeOf(Data);

@@ -82,6 +82,29 @@ TEST(OpenArraysPercentile, LeavesTheCallersArrayInItsOrderAndMatchesASortedCopy)
   EXPECT_EQ(original, data);
 }
 
+// One workspace over calls of different sizes, starting with stale values and spare capacity:
+// every call selects among its own data only, as the copying form does, and the caller's data
+// keep their order; a workspace that is the data itself selects in place.
+TEST(OpenArraysPercentile, WorkspaceIsReusedAcrossCallsOfEverySize) {
+  std::mt19937_64 generator(11);
+  std::uniform_real_distribution<double> uniform(-1e3, 1e3);
+  TDoubleArray work(5000, kNaN);
+  for (const size_t n : {size_t{1000}, size_t{3}, size_t{0}, size_t{4000}, size_t{17}}) {
+    TDoubleArray data(n);
+    for (double& x : data) x = uniform(generator);
+    const TDoubleArray original = data;
+    for (const double p : {0.0, 37.5, 50.0, 100.0}) {
+      EXPECT_EQ(PercentileArray(p, data), PercentileArray(p, data, work)) << p << " of " << n;
+      EXPECT_EQ(work.size(), n);
+    }
+    EXPECT_EQ(original, data);
+  }
+  TDoubleArray inPlace = {4, kNaN, 1, 3, 2};
+  EXPECT_EQ(3, PercentileArray(50, inPlace, inPlace));
+  EXPECT_EQ(inPlace.size(), 5u);
+  EXPECT_TRUE(std::isnan(PercentileArray(100, inPlace, inPlace)));
+}
+
 TEST(OpenArraysPercentile, TwoDimensionalRangeIsClippedToTheArray) {
   // Columns {1, 2, 3}, {4, 5, 6}, {7, 8, 9}.
   const TDouble2DArray data{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
