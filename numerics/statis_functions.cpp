@@ -9,6 +9,7 @@
 // large first parameter near x = 1 is expanded in incomplete gamma functions of -a ln x, so that
 // the digits of 1 - x are not lost.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -89,6 +90,16 @@ double LogRisingRatio(double b, double a, int n) {
   return std::log(product);
 }
 
+// 1 / n, from a table for the first terms of a series (a multiplication instead of a division).
+double Reciprocal(long n) {
+  static constexpr auto kTable = [] {
+    std::array<double, 64> table{};
+    for (size_t i = 1; i < table.size(); ++i) table[i] = 1.0 / static_cast<double>(i);
+    return table;
+  }();
+  return n < static_cast<long>(kTable.size()) ? kTable[n] : 1.0 / n;
+}
+
 // I_x(a, b) and its complement for a < 1 (x not beyond the mean) from the power series
 // I_x(a, b) = x^a / (a B(a, b)) (1 + a S), S = sum_{n>=1} (1-b)_n x^n / (n! (a + n)). The
 // prefactor x^a y^b / B(a, b) costs a power more and is formed only when asked for (else NaN).
@@ -98,7 +109,7 @@ TTailsAndPrefactor IncompleteBetaSmallA(double a, double b, double x, double y,
   const double prefactor = std::exp(lnPrefactor);
   double term = 1, sum = 0;
   for (long n = 1;; ++n) {
-    term *= (n - b) * x / n;
+    term *= (n - b) * x * Reciprocal(n);
     const double contribution = term / (a + n);
     sum += contribution;
     if (std::fabs(contribution) <= 0.5 * kEpsilon * std::fabs(sum)) break;
@@ -333,6 +344,8 @@ TTailsAndPrefactor BetaTailsAndPrefactor(double a, double b, double x, double y,
 }  // namespace
 
 double LogGamma1p(double a) {
+  // ln Gamma(3/2) = ln(sqrt(pi) / 2), the frequent case of the t distribution.
+  if (a == 0.5) return -0.12078223763524522234551844578164721;
   // lgamma's absolute error suffices where ln Gamma(1 + a) is not itself tiny.
   return std::fabs(a) >= 0.1 ? LogGamma(1 + a) : LogGammaIncrement(1, a);
 }
@@ -363,6 +376,7 @@ double LogGamma(double x) {
 }
 
 double LogGammaIncrement(double b, double a) {
+  if (a == 0.5 && b >= 20) return 0.5 * std::log(b) + LogHalfGammaRatio(b);  // t distribution
   const double lower = std::fmin(b, b + a);
   if (lower < kStirlingFrom) {
     // Shift both arguments up by n with ln Gamma(z + n) = ln Gamma(z) + sum ln(z + k).
