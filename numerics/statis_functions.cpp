@@ -119,9 +119,10 @@ TTailsAndPrefactor IncompleteBetaSmallA(double a, double b, double x, double y,
           withPrefactor ? a * std::exp(lnPrefactor + b * std::log(y)) : kNaN};
 }
 
-// I_x(a, b) for large a and x near 1, where the continued fraction would lose the digits of
-// 1 - x. With t = e^-s the integral becomes (1/B) int_u^inf e^(-a s) s^(b-1) (ratio(s))^(b-1) ds,
-// u = -ln x, ratio(s) = (1 - e^-s) / s; expanding ratio^(b-1) = sum c_k s^k gives
+// IncompleteBetaLargeA below: I_x(a, b) for large a and x near 1, where the continued fraction
+// would lose the digits of 1 - x. With t = e^-s the integral becomes (1/B) int_u^inf e^(-a s)
+// s^(b-1) (ratio(s))^(b-1) ds, u = -ln x, ratio(s) = (1 - e^-s) / s; expanding ratio^(b-1) = sum
+// c_k s^k gives
 //   I_x(a, b) = Gamma(a+b) / (Gamma(a) a^b) sum_k c_k Gamma(b+k) / (Gamma(b) a^k) Q(b+k, a u),
 // an expansion whose terms fall like (u + (b + k) / a)^k / (2 pi)^k.
 //
