@@ -119,8 +119,8 @@ class TPivotGenerator {
 
 // Ranges up to this size are finished by insertion sort.
 constexpr ptrdiff_t kSmallRange = 16;
-// Ranges of at least this size take the ninther of random elements as pivot, smaller ones the
-// median of three.
+// Ranges of at least this size take the median of nine random elements as pivot, smaller ones
+// the median of three.
 constexpr ptrdiff_t kNintherRange = 2048;
 // A step that removes less than 1/kPoorSplit of its range makes the next pivot a median of
 // medians. Random pivots rarely split that badly; the rule bounds the work on any input by
@@ -143,24 +143,18 @@ double* MedianOfThree(double* x, double* y, double* z) {
   return y;
 }
 
-// The median of three random elements, one from each third of a[0 .. 3w-1], w >= 1. Drawing
-// one sample per stratum is as good as free draws on shuffled data and makes the median land in
-// the middle third on data that is already nearly in order either way.
-double* StratifiedMedianOfThree(double* a, ptrdiff_t w, TPivotGenerator& generator) {
-  double* x = a + generator.Below(w);
-  double* y = a + w + generator.Below(w);
-  double* z = a + 2 * w + generator.Below(w);
+double* RandomMedianOfThree(double* a, ptrdiff_t n, TPivotGenerator& generator) {
+  double* x = a + generator.Below(n);
+  double* y = a + generator.Below(n);
+  double* z = a + generator.Below(n);
   return MedianOfThree(x, y, z);
 }
 
-// The median of three stratified random elements, or for large ranges the median of the medians
-// of three such triples, one triple per third of the range (the ninther).
 double* RandomPivot(double* a, ptrdiff_t n, TPivotGenerator& generator) {
-  if (n < kNintherRange) return StratifiedMedianOfThree(a, n / 3, generator);
-  const ptrdiff_t third = n / 3;
-  double* x = StratifiedMedianOfThree(a, third / 3, generator);
-  double* y = StratifiedMedianOfThree(a + third, third / 3, generator);
-  double* z = StratifiedMedianOfThree(a + 2 * third, third / 3, generator);
+  if (n < kNintherRange) return RandomMedianOfThree(a, n, generator);
+  double* x = RandomMedianOfThree(a, n, generator);
+  double* y = RandomMedianOfThree(a, n, generator);
+  double* z = RandomMedianOfThree(a, n, generator);
   return MedianOfThree(x, y, z);
 }
 
