@@ -3,9 +3,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <random>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace zebbench {
@@ -21,6 +23,34 @@ inline void FillRandomValues(std::span<double> Values) {
 inline std::vector<double> RandomValues(size_t Count) {
   std::vector<double> values(Count);
   FillRandomValues(values);
+  return values;
+}
+
+// The orders that sorting and selection meet in real data: uniform random values, an ascending
+// run, a descending run, an organ pipe (ascending, then descending), all values equal, and few
+// distinct values (ten, in random order).
+inline const char* const kOrderShapes[] = {"random",     "sorted",    "reversed",
+                                           "organ-pipe", "all-equal", "few-distinct"};
+
+// Count values of the named shape (one of kOrderShapes) from a fixed seed.
+inline std::vector<double> ShapedValues(const std::string& Shape, size_t Count) {
+  std::vector<double> values(Count);
+  std::mt19937_64 generator(20240612);
+  if (Shape == "random") {
+    std::uniform_real_distribution<double> uniform(-1e6, 1e6);
+    for (double& x : values) x = uniform(generator);
+  } else if (Shape == "sorted") {
+    for (size_t i = 0; i < Count; ++i) values[i] = static_cast<double>(i);
+  } else if (Shape == "reversed") {
+    for (size_t i = 0; i < Count; ++i) values[i] = static_cast<double>(Count - i);
+  } else if (Shape == "organ-pipe") {
+    for (size_t i = 0; i < Count; ++i) values[i] = static_cast<double>(std::min(i, Count - i));
+  } else if (Shape == "all-equal") {
+    std::fill(values.begin(), values.end(), 42.0);
+  } else {  // few distinct
+    std::uniform_int_distribution<int> tenValues(0, 9);
+    for (double& x : values) x = tenValues(generator);
+  }
   return values;
 }
 

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,34 +21,10 @@ namespace {
 
 constexpr size_t kCount = 10'000'000;
 
-const char* const kShapes[] = {"random",     "sorted",    "reversed",
-                               "organ-pipe", "all-equal", "few-distinct"};
-
-std::vector<double> MakeInput(const std::string& kind) {
-  std::vector<double> values(kCount);
-  std::mt19937_64 generator(20240612);
-  if (kind == "random") {
-    std::uniform_real_distribution<double> uniform(-1e6, 1e6);
-    for (double& x : values) x = uniform(generator);
-  } else if (kind == "sorted") {
-    for (size_t i = 0; i < kCount; ++i) values[i] = static_cast<double>(i);
-  } else if (kind == "reversed") {
-    for (size_t i = 0; i < kCount; ++i) values[i] = static_cast<double>(kCount - i);
-  } else if (kind == "organ-pipe") {
-    for (size_t i = 0; i < kCount; ++i) values[i] = static_cast<double>(std::min(i, kCount - i));
-  } else if (kind == "all-equal") {
-    std::fill(values.begin(), values.end(), 42.0);
-  } else {  // few distinct
-    std::uniform_int_distribution<int> tenValues(0, 9);
-    for (double& x : values) x = tenValues(generator);
-  }
-  return values;
-}
-
 const std::vector<double>& Input(const std::string& kind) {
   static std::map<std::string, std::vector<double>> inputs;
   auto [it, inserted] = inputs.try_emplace(kind);
-  if (inserted) it->second = MakeInput(kind);
+  if (inserted) it->second = zebbench::ShapedValues(kind, kCount);
   return it->second;
 }
 
@@ -74,7 +49,7 @@ void RegisterPair(const std::string& routine, const std::string& kind, const TWo
 
 void RegisterAll() {
   constexpr int kMedian = static_cast<int>(kCount / 2);
-  for (const std::string kind : kShapes) {
+  for (const std::string kind : zebbench::kOrderShapes) {
     RegisterPair(
         "QuickSelect", kind,
         [](std::vector<double>& d) {
@@ -85,7 +60,7 @@ void RegisterAll() {
           benchmark::DoNotOptimize(d[kMedian]);
         });
   }
-  for (const std::string kind : kShapes) {
+  for (const std::string kind : zebbench::kOrderShapes) {
     RegisterPair(
         "SortArray", kind, [](std::vector<double>& d) { zeb::SortArray(std::span(d), true); },
         [](std::vector<double>& d) { std::sort(d.begin(), d.end()); });

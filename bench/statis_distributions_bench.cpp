@@ -78,6 +78,10 @@ void RegisterAll() {
         WithDegrees("tDistriIntegral", df), Points(1.5),
         [df](double t) { return zeb::tDistriIntegral(t, df); },
         [df](double t) { return gsl_cdf_tdist_P(t, df); });
+  }
+  // The quantile over the degrees of freedom users meet, each path of it: the closed forms, the
+  // finite series and the general incomplete beta function, near normal for many degrees.
+  for (const int df : {1, 2, 3, 5, 10, 30, 100, 1000, 100000}) {
     RegisterFunction(
         WithDegrees("tDistriQuantile", df), p,
         [df](double q) { return zeb::tDistriQuantile(q, df); },

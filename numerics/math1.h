@@ -425,8 +425,10 @@ void InsertIntoArray(void* Arr, int LengArr, TVarKind ArrayType, const void* New
 // that value, no element before it is larger and no element after it smaller. Returns 0 and
 // leaves Data alone when Last < First, when First or Last lie outside Data or when K lies
 // outside First .. Last. Linear time on every input: pivots are medians of elements drawn by a
-// private generator (the platform generator is not touched), and after a step that splits its
-// range badly the next pivot is a median of medians.
+// private generator (the platform generator is not touched); a pivot equal to a value known to
+// bound its range splits off all copies of that value in one pass, so many equal keys cost no
+// more than few; and after a step that splits its range badly the next pivot is a median of
+// medians.
 double QuickSelect(std::span<double> Data, int K, int First, int Last);
 
 // Exchanges a and b when they are out of order: Ascending when a >= b (also when equal),

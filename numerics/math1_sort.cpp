@@ -207,38 +207,79 @@ double MedianOfMedians(double* a, ptrdiff_t n) {
   return *SelectIfNumbers(a, medians, medians / 2);  // the range holds numbers only
 }
 
+// Values known to bound a range from outside: every element of the range is at least Lower (a
+// value that ended left of it) and at most Upper (one that ended right of it).
+struct TRangeBounds {
+  std::optional<double> Lower, Upper;
+};
+
+// When the pivot equals a bound of the range, the pivot is the smallest (largest) value of the
+// range, and often one of many equal keys. Then the range splits into the keys equal to the pivot
+// and the rest, which removes every copy in one pass where a two-way partition would halve a run
+// of equal keys step by step. Returns the bounds [lt, gt) of the keys equal to the pivot, or
+// nothing when the pivot equals no bound.
+std::optional<std::pair<ptrdiff_t, ptrdiff_t>> SplitOffBound(double* a, ptrdiff_t n, double pivot,
+                                                             const TRangeBounds& bounds) {
+  if (bounds.Lower == pivot) {
+    const double* equalEnd = std::partition(a, a + n, [pivot](double x) { return x == pivot; });
+    return std::pair{ptrdiff_t{0}, equalEnd - a};
+  }
+  if (bounds.Upper == pivot) {
+    const double* lessEnd = std::partition(a, a + n, [pivot](double x) { return x < pivot; });
+    return std::pair{lessEnd - a, n};
+  }
+  return std::nullopt;
+}
+
 // Narrows a[0 .. n-1] down to position k as nth_element does and returns a[k]; nothing when the
 // range holds a NaN (found by the first partition, or before sorting a small range). The first
 // pivot is the median of the first, middle and last elements, exact on presorted data; later ones
-// are medians of random samples, or medians of medians after a poor split.
+// are medians of random samples, or medians of medians after a poor split. A pivot equal to a
+// bound of its range splits off all its copies at once (see SplitOffBound).
 std::optional<double> SelectIfNumbers(double* a, ptrdiff_t n, ptrdiff_t k) {
   if (n <= kSmallRange && std::any_of(a, a + n, [](double x) { return std::isnan(x); }))
     return std::nullopt;
   TPivotGenerator generator(n);
+  TRangeBounds bounds;
   bool firstStep = true, poorSplit = false;
+  // Keeps the part [lt, gt) of the range holding k when k lies outside the band [lt, gt) of
+  // keys equal to the pivot; returns whether k lies in the band.
+  const auto narrowOutside = [&](ptrdiff_t lt, ptrdiff_t gt, double pivot) {
+    if (k >= lt && k < gt) return true;
+    if (k < lt) {
+      n = lt;
+      bounds.Upper = pivot;
+    } else {
+      a += gt, n -= gt, k -= gt;
+      bounds.Lower = pivot;
+    }
+    return false;
+  };
   while (n > kSmallRange) {
     const ptrdiff_t before = n;
     if (poorSplit) {
       const double pivot = MedianOfMedians(a, n);
       const auto [lt, gt] = ThreeWayPartition(a, n, pivot);
-      if (k >= lt && k < gt) return pivot;
-      if (k < lt) {
-        n = lt;
-      } else {
-        a += gt, n -= gt, k -= gt;
-      }
+      if (narrowOutside(lt, gt, pivot)) return pivot;
     } else {
       if (firstStep) {
         std::swap(a[0], *MedianOfThree(a, a + n / 2, a + n - 1));
       } else {
         std::swap(a[0], *RandomPivot(a, n, generator));
       }
-      const std::optional<ptrdiff_t> j = HoarePartition(a, n);
-      if (!j) return std::nullopt;  // only the first partition sees every element
-      if (k <= *j) {
-        n = *j + 1;
+      const double pivot = a[0];
+      if (const auto band = SplitOffBound(a, n, pivot, bounds)) {
+        if (narrowOutside(band->first, band->second, pivot)) return pivot;
       } else {
-        a += *j + 1, n -= *j + 1, k -= *j + 1;
+        const std::optional<ptrdiff_t> j = HoarePartition(a, n);
+        if (!j) return std::nullopt;  // only the first partition sees every element
+        if (k <= *j) {
+          n = *j + 1;
+          bounds.Upper = pivot;
+        } else {
+          a += *j + 1, n -= *j + 1, k -= *j + 1;
+          bounds.Lower = pivot;
+        }
       }
     }
     firstStep = false;

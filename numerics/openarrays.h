@@ -527,6 +527,11 @@ int ShuffleArray(V& Arr);
 // not reordered: the selection runs on a copy. An empty array gives 0, a NaN percentile NaN.
 // EZEBError "PercentileArray: too many values" beyond 2147483647 values.
 double PercentileArray(double Percentile, const TDoubleArray& Data);
+// The same with a workspace of the caller's: the selection runs in Work, which is overwritten
+// with the values of Data (and left in the selection's order). Its capacity is kept, so a caller
+// computing many percentiles passes one workspace and allocates only when the data grow; the
+// caller decides how long that memory lives. Work may be Data itself, which is then reordered.
+double PercentileArray(double Percentile, const TDoubleArray& Data, TDoubleArray& Work);
 // The same over the cells of Data[FirstCol..LastCol][FirstRow..LastRow], each bound first clipped
 // to the array's extents; an empty array or an empty range (a last index below its first) gives
 // 0. EZEBError "PercentileArray: ragged array" for a ragged array.

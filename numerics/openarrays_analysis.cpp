@@ -25,16 +25,69 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // ---------------------------------------------------------------------------------------------
 // Percentiles
 
-// The percentile of Work (which it reorders): the element of zero-based rank
-// min(round(m·p/100), m − 1), p clipped to 0..100. The selection indexes with Integers.
+// The zero-based rank of the percentile among m >= 1 values: min(round(m·p/100), m − 1), p (not
+// NaN) clipped to 0..100. The selection indexes with Integers, so m is limited to INT_MAX.
+size_t PercentileRank(double Percentile, size_t m) {
+  if (m > static_cast<size_t>(INT_MAX)) throw EZEBError("PercentileArray: too many values");
+  const double p = std::clamp(Percentile, 0.0, 100.0);
+  return std::min(static_cast<size_t>(std::nearbyint(m * p / 100)), m - 1);
+}
+
+// The element of the given rank in Work[first .. last], which it reorders.
+double SelectRank(std::vector<double>& Work, size_t Rank, size_t First, size_t Last) {
+  return QuickSelect(Work, static_cast<int>(Rank), static_cast<int>(First), static_cast<int>(Last));
+}
+
+// The percentile of Work (which it reorders).
 double SelectPercentile(double Percentile, std::vector<double>& Work) {
   if (Work.empty()) return 0;
   if (std::isnan(Percentile)) return kNaN;
-  const size_t m = Work.size();
-  if (m > static_cast<size_t>(INT_MAX)) throw EZEBError("PercentileArray: too many values");
-  const double p = std::clamp(Percentile, 0.0, 100.0);
-  const size_t rank = std::min(static_cast<size_t>(std::nearbyint(m * p / 100)), m - 1);
-  return QuickSelect(Work, static_cast<int>(rank), 0, static_cast<int>(m - 1));
+  return SelectRank(Work, PercentileRank(Percentile, Work.size()), 0, Work.size() - 1);
+}
+
+// Copies Data into Work (resized to it) in three bands around the pivot, a number other than
+// zero: the numbers below it, its copies, and the rest (numbers above it and NaNs). Returns the
+// bounds [lt, gt) of the middle band. Every element is stored at both open ends and only the end
+// it belongs to advances, so the loop does not branch on the data; the middle band is filled
+// last. (Copies of a zero pivot could differ in sign, which the fill would lose.)
+std::pair<size_t, size_t> CopyAroundPivot(const TDoubleArray& Data, double Pivot,
+                                          TDoubleArray& Work) {
+  Work.resize(Data.size());
+  double* const work = Work.data();
+  size_t lt = 0, gt = Data.size();
+  for (const double x : Data) {
+    work[lt] = x;
+    work[gt - 1] = x;
+    lt += x < Pivot;
+    gt -= !(x <= Pivot);
+  }
+  std::fill(work + lt, work + gt, Pivot);
+  return {lt, gt};
+}
+
+// The percentile of Data, selected in Work. The copy is made as the first partition of the
+// selection, around the median of the first, middle and last values, so that the copy costs no
+// pass of its own; when that median is a NaN or a zero, a plain copy is selected in.
+double SelectPercentileInCopy(double Percentile, const TDoubleArray& Data, TDoubleArray& Work) {
+  const size_t m = Data.size();
+  if (m < 3 || std::isnan(Percentile)) {
+    Work.assign(Data.begin(), Data.end());
+    return SelectPercentile(Percentile, Work);
+  }
+  const size_t rank = PercentileRank(Percentile, m);
+  double candidates[] = {Data[0], Data[m / 2], Data[m - 1]};
+  const bool numbers = std::none_of(std::begin(candidates), std::end(candidates),
+                                    [](double x) { return std::isnan(x); });
+  if (numbers) std::sort(std::begin(candidates), std::end(candidates));
+  const double pivot = candidates[1];
+  if (!numbers || pivot == 0) {
+    Work.assign(Data.begin(), Data.end());
+    return SelectRank(Work, rank, 0, m - 1);
+  }
+  const auto [lt, gt] = CopyAroundPivot(Data, pivot, Work);
+  if (rank < lt) return SelectRank(Work, rank, 0, lt - 1);
+  if (rank >= gt) return SelectRank(Work, rank, gt, m - 1);
+  return pivot;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -389,8 +442,13 @@ int FillAndReport(TRegion& Region, int X, int Y, int& HighRow, int& LowRow, int&
 // ---------------------------------------------------------------------------------------------
 
 double PercentileArray(double Percentile, const TDoubleArray& Data) {
-  std::vector<double> work(Data);
-  return SelectPercentile(Percentile, work);
+  std::vector<double> work;
+  return SelectPercentileInCopy(Percentile, Data, work);
+}
+
+double PercentileArray(double Percentile, const TDoubleArray& Data, TDoubleArray& Work) {
+  if (&Work == &Data) return SelectPercentile(Percentile, Work);
+  return SelectPercentileInCopy(Percentile, Data, Work);
 }
 
 double PercentileArray(double Percentile, const TDouble2DArray& Data, int FirstCol, int FirstRow,

@@ -216,13 +216,49 @@ double TCornishFisher(double z, double df) {
   return z * (1 + w * (g1 + w * (g2 + w * (g3 + w * g4))));
 }
 
-// Start of the upper quantile t of P(T > t) = q <= 1/2: the Cornish-Fisher expansion in the bulk,
-// the power-law tail P(T > t) ~ K t^-df (1 - c / t^2) / df with its first correction beyond it,
-// where c / t^2 is small. The expansion overestimates in the tails, so where it lies below
-// sqrt(10 c) the power law cannot apply and is not tried.
+// Hill's approximation of the upper quantile t of P(T > t) = q <= 1/2 for df >= 3 (Comm. ACM 13,
+// 1970, Algorithm 396), given z = -Phi^-1(q): an expansion in a = 1 / (df - 1/2) of the normal
+// deviate through t^2 = df (e^(a y^2) - 1), and a series in (d 2q)^(2/df) in the far tail.
+// Checked against high-precision quantiles for df 3 to 1000 and tails down to 1e-60: where it
+// gives a number, within 2e-5 for df <= 41, within about 1e-3 for more degrees of freedom (near
+// tails of 1e-25), and far closer in the bulk; the Cornish-Fisher expansion is off by percents in
+// the same tails. Where its far-tail series breaks down (some tails below 1e-20) it gives NaN or
+// infinity.
+double THill(double q, double z, int df) {
+  const double n = df, p = 2 * q;  // Hill works with the two-sided tail
+  const double a = 1 / (n - 0.5), b = 48 / (a * a);
+  double c = ((20700 * a / b - 98) * a - 16) * a + 96.36;
+  const double d = ((94.5 / (b + c) - 3) / b + 1) * std::sqrt(a * std::numbers::pi / 2) * n;
+  double y = std::pow(d * p, 2 / n);
+  if (y > 0.05 + a) {
+    const double x = -z;
+    if (df < 5) c += 0.3 * (n - 4.5) * (x + 0.6);
+    c = (((0.05 * d * x - 5) * x - 7) * x - 2) * x + b + c;
+    y = (((((0.4 * x * x + 6.3) * x * x + 36) * x * x + 94.5) / c - x * x - 3) / b + 1) * x;
+    y = std::expm1(a * y * y);
+  } else {
+    y = ((1 / (((n + 6) / (n * y) - 0.089 * d - 0.822) * (n + 2) * 3) + 0.5 / (n + 4)) * y - 1) *
+            (n + 1) / (n + 2) +
+        1 / y;
+  }
+  return std::sqrt(n * y);
+}
+
+// Start of the upper quantile t of P(T > t) = q <= 1/2, close enough that one step of the solver
+// is the last: Hill's approximation where z^2 > df / 2 (z the normal deviate of q), which would
+// make the last Cornish-Fisher term large (about 5e-5 and beyond), and the Cornish-Fisher
+// expansion in the bulk. Should Hill's form break down, the power-law tail
+// P(T > t) ~ K t^-df (1 - c / t^2) / df with its first correction is tried where c / t^2 is
+// small; the expansion overestimates in the tails, so where it lies below sqrt(10 c) the power
+// law cannot apply and is not tried.
 double TQuantileStart(double q, int df) {
   const double c = 0.5 * df * (df + 1.0) / (df + 2);
-  const double cornishFisher = TCornishFisher(-NormalQuantile(q), df);
+  const double z = -NormalQuantile(q);
+  if (z * z > 0.5 * df) {
+    const double hill = THill(q, z, df);
+    if (hill > 0 && hill < kInfinity) return hill;
+  }
+  const double cornishFisher = TCornishFisher(z, df);
   if (cornishFisher * cornishFisher >= 10 * c) {
     const double logK = TLogNormaliser(df) + 0.5 * (df + 1) * std::log(df);
     const double power = std::exp((logK - std::log(df * q)) / df);

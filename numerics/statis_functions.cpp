@@ -9,6 +9,7 @@
 // large first parameter near x = 1 is expanded in incomplete gamma functions of -a ln x, so that
 // the digits of 1 - x are not lost.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -89,6 +90,16 @@ double LogRisingRatio(double b, double a, int n) {
   return std::log(product);
 }
 
+// 1 / n, from a table for the first terms of a series (a multiplication instead of a division).
+double Reciprocal(long n) {
+  static constexpr auto kTable = [] {
+    std::array<double, 64> table{};
+    for (size_t i = 1; i < table.size(); ++i) table[i] = 1.0 / static_cast<double>(i);
+    return table;
+  }();
+  return n < static_cast<long>(kTable.size()) ? kTable[n] : 1.0 / n;
+}
+
 // I_x(a, b) and its complement for a < 1 (x not beyond the mean) from the power series
 // I_x(a, b) = x^a / (a B(a, b)) (1 + a S), S = sum_{n>=1} (1-b)_n x^n / (n! (a + n)). The
 // prefactor x^a y^b / B(a, b) costs a power more and is formed only when asked for (else NaN).
@@ -98,7 +109,7 @@ TTailsAndPrefactor IncompleteBetaSmallA(double a, double b, double x, double y,
   const double prefactor = std::exp(lnPrefactor);
   double term = 1, sum = 0;
   for (long n = 1;; ++n) {
-    term *= (n - b) * x / n;
+    term *= (n - b) * x * Reciprocal(n);
     const double contribution = term / (a + n);
     sum += contribution;
     if (std::fabs(contribution) <= 0.5 * kEpsilon * std::fabs(sum)) break;
@@ -108,40 +119,78 @@ TTailsAndPrefactor IncompleteBetaSmallA(double a, double b, double x, double y,
           withPrefactor ? a * std::exp(lnPrefactor + b * std::log(y)) : kNaN};
 }
 
-// I_x(a, b) for large a and x near 1, where the continued fraction would lose the digits of
-// 1 - x. With t = e^-s the integral becomes (1/B) int_u^inf e^(-a s) s^(b-1) (ratio(s))^(b-1) ds,
-// u = -ln x, ratio(s) = (1 - e^-s) / s; expanding ratio^(b-1) = sum c_k s^k gives
+// IncompleteBetaLargeA below: I_x(a, b) for large a and x near 1, where the continued fraction
+// would lose the digits of 1 - x. With t = e^-s the integral becomes (1/B) int_u^inf e^(-a s)
+// s^(b-1) (ratio(s))^(b-1) ds, u = -ln x, ratio(s) = (1 - e^-s) / s; expanding ratio^(b-1) = sum
+// c_k s^k gives
 //   I_x(a, b) = Gamma(a+b) / (Gamma(a) a^b) sum_k c_k Gamma(b+k) / (Gamma(b) a^k) Q(b+k, a u),
 // an expansion whose terms fall like (u + (b + k) / a)^k / (2 pi)^k.
 //
 // With z = a u the prefactor x^a y^b / B(a, b) is Gamma(a+b) / (Gamma(a) a^b) times
 // b z^b e^-z / Gamma(b + 1) (a y / z)^b; it costs a power more and is formed only when asked for
 // (else NaN).
+
+// ln ratio(s) = -s/2 + sum_j B_2j s^2j / (2j (2j)!), coefficients up to s^20.
+constexpr double kLogRatio[] = {0,
+                                -0.5,
+                                1.0 / 24,
+                                0,
+                                -1.0 / 2880,
+                                0,
+                                1.0 / 181440,
+                                0,
+                                -1.0 / 9676800,
+                                0,
+                                1.0 / 479001600,
+                                0,
+                                -691.0 / 15692092416000,
+                                0,
+                                1.0 / 1046139494400,
+                                0,
+                                -3617.0 / 170729965486080000,
+                                0,
+                                43867.0 / 91963695909683200000.0,
+                                0,
+                                -174611.0 / 16057153253376000000000.0};
+constexpr int kLargeAMaxTerms = 40;
+
+// The coefficient c_k of exp((b - 1) ln ratio(s)) = sum c_k s^k from c_0 .. c_(k-1), by the
+// recurrence of the exponential of a power series: c_0 = 1, c_k = (1/k) sum_j j g_j c_(k-j) with
+// g_j = (b - 1) kLogRatio[j].
+constexpr double NextLargeACoefficient(const double* c, int k, double b) {
+  constexpr int lastLogTerm = std::size(kLogRatio) - 1;
+  double convolution = 0;
+  for (int j = 1; j <= std::min(k, lastLogTerm); ++j) convolution += j * kLogRatio[j] * c[k - j];
+  return (b - 1) * convolution / k;
+}
+
+struct TLargeACoefficients {
+  double C[kLargeAMaxTerms] = {1};
+};
+constexpr TLargeACoefficients LargeACoefficients(double b) {
+  TLargeACoefficients coefficients;
+  for (int k = 1; k < kLargeAMaxTerms; ++k)
+    coefficients.C[k] = NextLargeACoefficient(coefficients.C, k, b);
+  return coefficients;
+}
+
+// b = 1/2, the case of the t distribution, once for all calls.
+constexpr TLargeACoefficients kHalfCoefficients = LargeACoefficients(0.5);
+
+// ln(Gamma(a + 1/2) / (Gamma(a) sqrt a)) for a >= 20 by its asymptotic series
+//   sum_m (2^(1-2m) - 2) B_2m / (2m (2m - 1) a^(2m-1)),
+// whose seventh term is below 1e-18 there: a polynomial in place of the logarithms and Stirling
+// sums of the general increment.
+double LogHalfGammaRatio(double a) {
+  static constexpr double kSeries[] = {-1.0 / 8,     1.0 / 192,     -1.0 / 640,
+                                       17.0 / 14336, -31.0 / 18432, 691.0 / 180224};
+  const double w = 1 / (a * a);
+  double sum = 0;
+  for (int m = std::size(kSeries) - 1; m >= 0; --m) sum = sum * w + kSeries[m];
+  return sum / a;
+}
+
 TTailsAndPrefactor IncompleteBetaLargeA(double a, double b, double y, bool withPrefactor) {
-  // ln ratio(s) = -s/2 + sum_j B_2j s^2j / (2j (2j)!), coefficients up to s^20.
-  static constexpr double logRatio[] = {0,
-                                        -0.5,
-                                        1.0 / 24,
-                                        0,
-                                        -1.0 / 2880,
-                                        0,
-                                        1.0 / 181440,
-                                        0,
-                                        -1.0 / 9676800,
-                                        0,
-                                        1.0 / 479001600,
-                                        0,
-                                        -691.0 / 15692092416000,
-                                        0,
-                                        1.0 / 1046139494400,
-                                        0,
-                                        -3617.0 / 170729965486080000,
-                                        0,
-                                        43867.0 / 91963695909683200000.0,
-                                        0,
-                                        -174611.0 / 16057153253376000000000.0};
-  constexpr int maxTerms = 40;
-  constexpr int lastLogTerm = std::size(logRatio) - 1;
   const double z = -a * std::log1p(-y);  // a u
   // Q(b + k, z) by the upward recurrence Q(b + k + 1, z) = Q(b + k, z) + z^(b+k) e^-z /
   // Gamma(b+k+1); Q(1/2, z) = erfc(sqrt z) is the frequent case of the t distribution.
@@ -150,20 +199,18 @@ TTailsAndPrefactor IncompleteBetaLargeA(double a, double b, double y, bool withP
   const double firstIncrement =
       half ? 2 * std::sqrt(z / std::numbers::pi) * std::exp(-z) : GammaPrefactor(b, z) / b;
   double increment = firstIncrement;
-  // c_k of exp((b - 1) ln ratio(s)), built as needed by the recurrence of the exponential of a
-  // power series: c_n = (1/n) sum_j j g_j c_(n-j) with g_j = (b - 1) logRatio[j].
-  double c[maxTerms] = {1};
+  // The coefficients of b = 1/2 are fixed; others are built as far as the sum needs them.
+  double general[kLargeAMaxTerms] = {1};
+  const double* c = half ? kHalfCoefficients.C : general;
   double weight = 1, sum = 0;
-  for (int k = 0; k < maxTerms; ++k) {
-    if (k > 0) {
-      double convolution = 0;
-      for (int j = 1; j <= std::min(k, lastLogTerm); ++j) convolution += j * logRatio[j] * c[k - j];
-      c[k] = (b - 1) * convolution / k;
-    }
+  for (int k = 0; k < kLargeAMaxTerms; ++k) {
+    if (!half && k > 0) general[k] = NextLargeACoefficient(general, k, b);
     const double term = c[k] * weight * q;
     sum += term;
     if (k > 2 && std::fabs(term) <= 0.5 * kEpsilon * sum) {
-      const double scale = std::exp(LogGammaIncrement(a, b) - b * std::log(a));
+      const double logScale =
+          half && a >= 20 ? LogHalfGammaRatio(a) : LogGammaIncrement(a, b) - b * std::log(a);
+      const double scale = std::exp(logScale);
       const double lower = scale * sum;
       if (!withPrefactor) return {{lower, 1 - lower}, kNaN};
       const double ratio = a * y / z;
@@ -298,6 +345,8 @@ TTailsAndPrefactor BetaTailsAndPrefactor(double a, double b, double x, double y,
 }  // namespace
 
 double LogGamma1p(double a) {
+  // ln Gamma(3/2) = ln(sqrt(pi) / 2), the frequent case of the t distribution.
+  if (a == 0.5) return -0.12078223763524522234551844578164721;
   // lgamma's absolute error suffices where ln Gamma(1 + a) is not itself tiny.
   return std::fabs(a) >= 0.1 ? LogGamma(1 + a) : LogGammaIncrement(1, a);
 }
@@ -328,6 +377,7 @@ double LogGamma(double x) {
 }
 
 double LogGammaIncrement(double b, double a) {
+  if (a == 0.5 && b >= 20) return 0.5 * std::log(b) + LogHalfGammaRatio(b);  // t distribution
   const double lower = std::fmin(b, b + a);
   if (lower < kStirlingFrom) {
     // Shift both arguments up by n with ln Gamma(z + n) = ln Gamma(z) + sum ln(z + k).

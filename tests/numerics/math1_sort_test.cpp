@@ -447,6 +447,32 @@ TEST(QuickSelect, AgreesWithSortedReferenceOnEveryShape) {
   }
 }
 
+// Many copies of few keys: the steps whose pivot equals a value bounding the range split off all
+// its copies at once. Every K at the edges of a band of equal keys, where an off-by-one in the
+// band would show, for ascending and descending runs of the keys and for shuffled ones.
+TEST(QuickSelect, SplitsOffBandsOfEqualKeysExactly) {
+  constexpr int kCount = 20000, kKeys = 12;
+  std::mt19937 generator(17);
+  std::vector<double> shuffled(kCount), ascending(kCount), descending(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    shuffled[i] = static_cast<double>(generator() % kKeys);
+    ascending[i] = static_cast<double>(i * kKeys / kCount);
+    descending[i] = static_cast<double>(kKeys - 1 - i * kKeys / kCount);
+  }
+  for (const std::vector<double>* input : {&shuffled, &ascending, &descending}) {
+    std::vector<double> sorted = *input;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < kCount; ++i) {
+      const bool bandEdge =
+          i == 0 || i + 1 == kCount || sorted[i - 1] != sorted[i] || sorted[i + 1] != sorted[i];
+      if (!bandEdge) continue;
+      std::vector<double> data = *input;
+      EXPECT_EQ(QuickSelect(data, i, 0, kCount - 1), sorted[i]) << "k " << i;
+      EXPECT_TRUE(IsSelection(data, *input, 0, kCount - 1, i, sorted[i])) << "k " << i;
+    }
+  }
+}
+
 TEST(QuickSelect, InvalidRangesGiveZeroAndLeaveDataAlone) {
   const std::vector<double> input = {5, 4, 3, 2, 1};
   const struct {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <limits>
 #include <random>
@@ -80,6 +82,76 @@ TEST(OpenArraysPercentile, LeavesTheCallersArrayInItsOrderAndMatchesASortedCopy)
     EXPECT_EQ(sorted[rank], PercentileArray(p, data)) << p;
   }
   EXPECT_EQ(original, data);
+}
+
+// One workspace over calls of different sizes, starting with stale values and spare capacity:
+// every call selects among its own data only, as the copying form does, and the caller's data
+// keep their order; a workspace that is the data itself selects in place.
+TEST(OpenArraysPercentile, WorkspaceIsReusedAcrossCallsOfEverySize) {
+  std::mt19937_64 generator(11);
+  std::uniform_real_distribution<double> uniform(-1e3, 1e3);
+  TDoubleArray work(5000, kNaN);
+  for (const size_t n : {size_t{1000}, size_t{3}, size_t{0}, size_t{4000}, size_t{17}}) {
+    TDoubleArray data(n);
+    for (double& x : data) x = uniform(generator);
+    const TDoubleArray original = data;
+    for (const double p : {0.0, 37.5, 50.0, 100.0}) {
+      EXPECT_EQ(PercentileArray(p, data), PercentileArray(p, data, work)) << p << " of " << n;
+      EXPECT_EQ(work.size(), n);
+    }
+    EXPECT_EQ(original, data);
+  }
+  TDoubleArray inPlace = {4, kNaN, 1, 3, 2};
+  EXPECT_EQ(3, PercentileArray(50, inPlace, inPlace));
+  EXPECT_EQ(inPlace.size(), 5u);
+  EXPECT_TRUE(std::isnan(PercentileArray(100, inPlace, inPlace)));
+}
+
+// The copy into the workspace is the first partition of the selection, around the median of the
+// first, middle and last values. Inputs where that pivot is a NaN, a signed zero, one of many
+// equal values or an extreme: the result is the value of its rank (NaNs above every number),
+// and the workspace holds exactly the bits of the data, split at the rank.
+TEST(OpenArraysPercentile, WorkspaceHoldsThePartitionedDataBitForBit) {
+  const auto bits = [](const TDoubleArray& v) {
+    std::vector<uint64_t> b(v.size());
+    std::transform(v.begin(), v.end(), b.begin(),
+                   [](double x) { return std::bit_cast<uint64_t>(x); });
+    std::sort(b.begin(), b.end());
+    return b;
+  };
+  const auto totalLess = [](double x, double y) {
+    return x < y || (std::isnan(y) && !std::isnan(x));
+  };
+  const TDoubleArray inputs[] = {
+      {kNaN, 5, 1, kNaN, 3, 2, kNaN},       // NaN pivot
+      {4, kNaN, 1, 7, 2, kNaN, 3, 9, 6},    // NaNs away from the pivot
+      {-0.0, 3, 0.0, -2, -0.0, 1, 0.0},     // zero pivot, zeros of both signs
+      {2, -0.0, 0.0, 2, 2, 7, -0.0, 2, 1},  // zeros beside the band of the pivot
+      {5, 5, 5, 5, 5, 5, 5, 5},
+      {3, 1, 3, 2, 3, 1, 2, 3, 3, 1},
+      {9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
+      {1, 9, 1},  // the pivot is the minimum
+  };
+  for (const TDoubleArray& data : inputs) {
+    TDoubleArray sorted = data;
+    std::sort(sorted.begin(), sorted.end(), totalLess);
+    for (const double p : {0.0, 10.0, 50.0, 90.0, 100.0}) {
+      SCOPED_TRACE(testing::Message() << p << "% of " << data.size() << " values from " << data[0]);
+      const size_t rank = std::min<size_t>(std::nearbyint(data.size() * p / 100), data.size() - 1);
+      TDoubleArray work = {42};
+      const double got = PercentileArray(p, data, work);
+      if (std::isnan(sorted[rank])) {
+        EXPECT_TRUE(std::isnan(got));
+      } else {
+        EXPECT_EQ(sorted[rank], got);
+      }
+      EXPECT_EQ(bits(data), bits(work));
+      for (size_t i = 0; i < work.size(); ++i) {
+        EXPECT_FALSE(i < rank ? totalLess(got, work[i]) : i > rank && totalLess(work[i], got))
+            << "position " << i;
+      }
+    }
+  }
 }
 
 TEST(OpenArraysPercentile, TwoDimensionalRangeIsClippedToTheArray) {

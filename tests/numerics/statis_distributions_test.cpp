@@ -283,6 +283,24 @@ TEST(StatisT, QuantileMatchesReference) {
   EXPECT_NEAR(tDistriQuantile(0.975, 8), 2.306004135204166, 1e-13);
 }
 
+// Every start of the quantile (Cornish-Fisher in the bulk, Hill's approximation beyond it, the
+// power law where Hill's far-tail series breaks down) must lead to the quantile: on a dense grid
+// of tails, the lower tail at the quantile gives back q, within the tail's own error plus what
+// an error of a few ulps in t moves it by (|t| f(t) / q relative).
+TEST(StatisT, QuantileGivesBackItsTailOnADenseGrid) {
+  for (const int df : {3, 4, 7, 10, 25, 40, 41, 60, 100, 1000, 100000}) {
+    for (double exponent = 0.31; exponent < 300; exponent += 0.37) {
+      const double q = std::pow(10.0, -exponent);
+      const double t = tDistriQuantile(q, df);
+      if (std::isinf(t)) continue;  // beyond the largest double
+      ASSERT_TRUE(t < 0) << "df " << df << ", q " << q;
+      const double sensitivity = -t * tDistriDensity(t, df) / q;
+      const double tolerance = 2e-12 + 1e-15 * sensitivity;
+      EXPECT_NEAR(tDistriIntegral(t, df) / q, 1, tolerance) << "df " << df << ", q " << q;
+    }
+  }
+}
+
 TEST(StatisT, InvalidArgumentsRaise) {
   EXPECT_THROW(tDistriIntegral(1, 0), EZEBStatisError);
   EXPECT_THROW(tDistriDensity(1, -3), EZEBStatisError);
