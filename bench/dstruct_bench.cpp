@@ -240,5 +240,9 @@ int main(int argc, char** argv) {
   }
   RegisterChecksums();
   RegisterBase64();
-  return zebbench::RunPairs(argc, argv, "zlib (CRC-32), OpenSSL (SHA-1, Base64)", 3);
+  const int status = zebbench::RunPairs(argc, argv, "zlib (CRC-32), OpenSSL (SHA-1, Base64)", 3);
+  // The masked libcrypto copies crash in their own exit clean-up (OpenSSL 3.0 in a second link-map
+  // namespace), so the program ends without running finalisers once its output is out.
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
