@@ -3,6 +3,7 @@
 // gamma and beta functions with arguments formed without cancellation; the quantiles refine a
 // classical starting value by Newton (Halley for the normal) steps on the smaller tail.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -99,9 +100,42 @@ double NormalQuantile(double p) {
 // Up to this many degrees of freedom the t tails come from the finite trigonometric series.
 constexpr int kFiniteSeriesMaxDegrees = 40;
 
-// u_k / (u_(k-1) x) in the finite series below: (2k - 1 + r) / (2k + r), r = df mod 2.
+// u_k / (u_(k-1) x) in the finite series below: (2k - 1 + r) / (2k + r), r = df mod 2, from a
+// table as far as the series go (k < kFiniteSeriesMaxDegrees / 2 + 100), so that the terms cost
+// multiplications only.
+constexpr int kSeriesRatioCount = kFiniteSeriesMaxDegrees / 2 + 100;
+constexpr auto kSeriesRatios = [] {
+  std::array<std::array<double, kSeriesRatioCount>, 2> table{};
+  for (int odd = 0; odd < 2; ++odd)
+    for (int k = 1; k < kSeriesRatioCount; ++k) table[odd][k] = (2 * k - 1.0 + odd) / (2 * k + odd);
+  return table;
+}();
 double TSeriesRatio(int k, int odd) {
-  return (2 * k - 1.0 + odd) / (2 * k + odd);
+  return kSeriesRatios[odd][k];
+}
+
+// ln of the normalising constant 1 / (sqrt(df) B(df/2, 1/2)) = Gamma(a + 1/2) / (Gamma(a)
+// sqrt(2 pi a)), a = df/2, of the t density; for few degrees of freedom from the product
+// 1 / B = (df/2) (2/pi if df is odd) u_m / x^m of the finite series.
+double TLogNormaliser(int df) {
+  if (df > kFiniteSeriesMaxDegrees)
+    return LogHalfGammaRatio(0.5 * df) - 0.5 * std::log(2 * std::numbers::pi);
+  const int odd = df % 2;
+  double inverseBeta = odd ? df / std::numbers::pi : 0.5 * df;
+  for (int k = 1; k <= df / 2; ++k) inverseBeta *= TSeriesRatio(k, odd);
+  return std::log(inverseBeta / std::sqrt(df));
+}
+
+// ln of the t density without its normalising constant.
+double TLogKernel(double t, double df) {
+  const double r = t * t / df;
+  // -(df + 1)/2 ln(1 + t^2/df), also where t^2 overflows
+  const double logBase = std::isinf(r) ? 2 * std::log(std::fabs(t)) - std::log(df) : std::log1p(r);
+  return -0.5 * (df + 1) * logBase;
+}
+
+double TDensity(double t, double df, double logNormaliser) {
+  return std::exp(logNormaliser + TLogKernel(t, df));
 }
 
 // P(|T| > |t|), P(|T| <= |t|) and |t| times the density for df <= kFiniteSeriesMaxDegrees and
@@ -141,12 +175,40 @@ std::optional<TTailsAndPrefactor> TwoSidedTBySeries(double t, int df) {
   return TTailsAndPrefactor{{factor * rest, inner}, prefactor};
 }
 
+// Beyond kFiniteSeriesMaxDegrees this far from the centre, (a + 1/2) y <= kNearCentreReach with
+// a = df/2, P(|T| <= |t|) is at most 0.92 and the outer tail its complement.
+constexpr double kNearCentreReach = 1.5;
+
+// P(|T| > |t|), P(|T| <= |t|) and |t| times the density near the centre for df beyond
+// kFiniteSeriesMaxDegrees, from the series of positive terms of P(|T| <= |t|) = I_y(1/2, a),
+//   I_y(1/2, a) = 2 |t| f(t) sum_n c_n y^n,  c_0 = 1,  c_n = c_(n-1) (a + n - 1/2) / (n + 1/2),
+// in which |t| f(t) = y^(1/2) x^a / B(a, 1/2) is the prefactor itself: a logarithm and an
+// exponential in all. The terms fall at least like (3/2)^n / (n + 1/2)! within the reach.
+// Returns nothing beyond it.
+std::optional<TTailsAndPrefactor> TwoSidedTNearCentre(double t, int df) {
+  const double t2 = t * t, a = 0.5 * df;
+  const double y = t2 / (df + t2);
+  if ((a + 0.5) * y > kNearCentreReach) return std::nullopt;
+  const double prefactor = std::fabs(t) * TDensity(t, df, TLogNormaliser(df));
+  double term = 1, sum = 1;
+  for (size_t n = 1; n < kHalfIntegerReciprocals.size(); ++n) {
+    term *= (a + (n - 0.5)) * y * kHalfIntegerReciprocals[n];
+    sum += term;
+    if (term <= 0.5 * std::numeric_limits<double>::epsilon() * sum) break;
+  }
+  const double inner = 2 * prefactor * sum;
+  return TTailsAndPrefactor{{1 - inner, inner}, prefactor};
+}
+
 // P(|T| > |t|) and P(|T| <= |t|) for 0 < t^2 <= 1e300 with |t| times the density (NaN unless
 // WithPrefactor or the series gives it anyway), which is the prefactor of the beta
 // representation.
 TTailsAndPrefactor TwoSidedTModerate(double t, int df, bool withPrefactor) {
-  if (df <= kFiniteSeriesMaxDegrees)
+  if (df <= kFiniteSeriesMaxDegrees) {
     if (const auto bySeries = TwoSidedTBySeries(t, df)) return *bySeries;
+  } else if (const auto nearCentre = TwoSidedTNearCentre(t, df)) {
+    return *nearCentre;
+  }
   const double t2 = t * t;
   const double a = 0.5 * df, x = df / (df + t2), y = t2 / (df + t2);
   if (withPrefactor) return IncompleteBetaWithPrefactor(a, 0.5, x, y);
@@ -172,29 +234,6 @@ TTails TTailsAt(double t, int df) {
   const double outer = 0.5 * twoSided.Lower;
   const double inner = 0.5 + 0.5 * twoSided.Upper;
   return t < 0 ? TTails{outer, inner} : TTails{inner, outer};
-}
-
-// ln of the normalising constant 1 / (sqrt(df) B(df/2, 1/2)) of the t density; for few degrees
-// of freedom from the product 1 / B = (df/2) (2/pi if df is odd) u_m / x^m of the finite series.
-double TLogNormaliser(int df) {
-  if (df > kFiniteSeriesMaxDegrees)
-    return LogGammaIncrement(0.5 * df, 0.5) - 0.5 * std::log(df) - 0.5 * std::log(std::numbers::pi);
-  const int odd = df % 2;
-  double inverseBeta = odd ? df / std::numbers::pi : 0.5 * df;
-  for (int k = 1; k <= df / 2; ++k) inverseBeta *= TSeriesRatio(k, odd);
-  return std::log(inverseBeta / std::sqrt(df));
-}
-
-// ln of the t density without its normalising constant.
-double TLogKernel(double t, double df) {
-  const double r = t * t / df;
-  // -(df + 1)/2 ln(1 + t^2/df), also where t^2 overflows
-  const double logBase = std::isinf(r) ? 2 * std::log(std::fabs(t)) - std::log(df) : std::log1p(r);
-  return -0.5 * (df + 1) * logBase;
-}
-
-double TDensity(double t, double df, double logNormaliser) {
-  return std::exp(logNormaliser + TLogKernel(t, df));
 }
 
 // P(|T| > |t|), P(|T| <= |t|) and |t| times the density, which is the prefactor of the beta
@@ -252,13 +291,13 @@ double THill(double q, double z, int df) {
 // small; the expansion overestimates in the tails, so where it lies below sqrt(10 c) the power
 // law cannot apply and is not tried.
 double TQuantileStart(double q, int df) {
-  const double c = 0.5 * df * (df + 1.0) / (df + 2);
   const double z = -NormalQuantile(q);
   if (z * z > 0.5 * df) {
     const double hill = THill(q, z, df);
     if (hill > 0 && hill < kInfinity) return hill;
   }
   const double cornishFisher = TCornishFisher(z, df);
+  const double c = 0.5 * df * (df + 1.0) / (df + 2);
   if (cornishFisher * cornishFisher >= 10 * c) {
     const double logK = TLogNormaliser(df) + 0.5 * (df + 1) * std::log(df);
     const double power = std::exp((logK - std::log(df * q)) / df);
@@ -519,8 +558,9 @@ double tDistriQuantile(double p, int df) {
     const TTailsAndPrefactor twoSided = TwoSidedTPoint(t, df);
     // The elasticity of the density is -(df + 1) t^2 / (df + t^2), its slope 2 df / (df + t^2)
     // times that.
-    const double elasticity = -(df + 1) / (1 + df / (t * t));
-    const double slope = 2 * elasticity * df / (df + t * t);
+    const double t2 = t * t, inverse = 1 / (df + t2);
+    const double elasticity = -(df + 1) * (std::isinf(t2) ? 1 : t2 * inverse);
+    const double slope = 2 * elasticity * df * inverse;
     return central ? TTailPoint{twoSided.Tails.Upper, 2 * twoSided.Prefactor, elasticity, slope}
                    : TTailPoint{0.5 * twoSided.Tails.Lower, twoSided.Prefactor, elasticity, slope};
   };

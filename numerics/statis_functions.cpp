@@ -153,6 +153,7 @@ constexpr double kLogRatio[] = {0,
                                 0,
                                 -174611.0 / 16057153253376000000000.0};
 constexpr int kLargeAMaxTerms = 40;
+static_assert(kLargeAMaxTerms < kHalfIntegerReciprocals.size());
 
 // The coefficient c_k of exp((b - 1) ln ratio(s)) = sum c_k s^k from c_0 .. c_(k-1), by the
 // recurrence of the exponential of a power series: c_0 = 1, c_k = (1/k) sum_j j g_j c_(k-j) with
@@ -177,19 +178,6 @@ constexpr TLargeACoefficients LargeACoefficients(double b) {
 // b = 1/2, the case of the t distribution, once for all calls.
 constexpr TLargeACoefficients kHalfCoefficients = LargeACoefficients(0.5);
 
-// ln(Gamma(a + 1/2) / (Gamma(a) sqrt a)) for a >= 20 by its asymptotic series
-//   sum_m (2^(1-2m) - 2) B_2m / (2m (2m - 1) a^(2m-1)),
-// whose seventh term is below 1e-18 there: a polynomial in place of the logarithms and Stirling
-// sums of the general increment.
-double LogHalfGammaRatio(double a) {
-  static constexpr double kSeries[] = {-1.0 / 8,     1.0 / 192,     -1.0 / 640,
-                                       17.0 / 14336, -31.0 / 18432, 691.0 / 180224};
-  const double w = 1 / (a * a);
-  double sum = 0;
-  for (int m = std::size(kSeries) - 1; m >= 0; --m) sum = sum * w + kSeries[m];
-  return sum / a;
-}
-
 TTailsAndPrefactor IncompleteBetaLargeA(double a, double b, double y, bool withPrefactor) {
   const double z = -a * std::log1p(-y);  // a u
   // Q(b + k, z) by the upward recurrence Q(b + k + 1, z) = Q(b + k, z) + z^(b+k) e^-z /
@@ -202,6 +190,7 @@ TTailsAndPrefactor IncompleteBetaLargeA(double a, double b, double y, bool withP
   // The coefficients of b = 1/2 are fixed; others are built as far as the sum needs them.
   double general[kLargeAMaxTerms] = {1};
   const double* c = half ? kHalfCoefficients.C : general;
+  const double inverseA = 1 / a;
   double weight = 1, sum = 0;
   for (int k = 0; k < kLargeAMaxTerms; ++k) {
     if (!half && k > 0) general[k] = NextLargeACoefficient(general, k, b);
@@ -217,9 +206,9 @@ TTailsAndPrefactor IncompleteBetaLargeA(double a, double b, double y, bool withP
       return {{lower, 1 - lower},
               scale * b * firstIncrement * (half ? std::sqrt(ratio) : std::pow(ratio, b))};
     }
-    weight *= (b + k) / a;
+    weight *= (b + k) * inverseA;
     q += increment;
-    increment *= z / (b + k + 1);
+    increment *= z * (half ? kHalfIntegerReciprocals[k + 1] : 1 / (b + k + 1));
   }
   Fail("IncompleteBeta", "no convergence");
 }
@@ -369,6 +358,19 @@ double Log1pmx(double y) {
     power *= s2;
   }
   return 2 * series - s * y;
+}
+
+// The asymptotic series
+//   sum_m (2^(1-2m) - 2) B_2m / (2m (2m - 1) a^(2m-1)),
+// whose seventh term is below 1e-18 for a >= 20: a polynomial in place of the logarithms and
+// Stirling sums of the general increment.
+double LogHalfGammaRatio(double a) {
+  static constexpr double kSeries[] = {-1.0 / 8,     1.0 / 192,     -1.0 / 640,
+                                       17.0 / 14336, -31.0 / 18432, 691.0 / 180224};
+  const double inverse = 1 / a, w = inverse * inverse;
+  double sum = 0;
+  for (int m = std::size(kSeries) - 1; m >= 0; --m) sum = sum * w + kSeries[m];
+  return sum * inverse;
 }
 
 double LogGamma(double x) {
