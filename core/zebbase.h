@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/color.h"
 #include "platform/component.h"
 #include "platform/exceptions.h"
 #include "platform/point.h"
@@ -22,9 +23,6 @@
 #include "platform/variant.h"
 
 namespace zeb {
-
-// A colour of the host: low byte red, then green, then blue; from 0x80000000 up a system colour.
-using TColor = uint32_t;
 
 // ---------------------------------------------------------------------------------------------
 // Enumerations of the numerical and data units

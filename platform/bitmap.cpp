@@ -23,35 +23,6 @@ namespace zeb {
 
 namespace {
 
-// 0x00BBGGRR, indexed by TSystemColorIndex.
-constexpr std::array<uint32_t, sciSystemColorCount> kSystemTheme = {
-    0xC8C8C8,  // scroll bar
-    0x6B4A2F,  // desktop
-    0xD1B499,  // active caption
-    0xDBCDBF,  // inactive caption
-    0xF0F0F0,  // menu
-    0xFFFFFF,  // window
-    0x646464,  // window frame
-    0x000000,  // menu text
-    0x000000,  // window text
-    0x000000,  // caption text
-    0xB4B4B4,  // active border
-    0xFCF7F4,  // inactive border
-    0xABABAB,  // application work space
-    0xD77800,  // highlight
-    0xFFFFFF,  // highlight text
-    0xF0F0F0,  // button face
-    0xA0A0A0,  // button shadow
-    0x6D6D6D,  // grey text
-    0x000000,  // button text
-    0x000000,  // inactive caption text
-    0xFFFFFF,  // button highlight
-    0x696969,  // 3-D dark shadow
-    0xE3E3E3,  // 3-D light
-    0x000000,  // info text
-    0xE1FFFF,  // info background
-};
-
 void WriteFile(const std::string& FileName, const uint8_t* Data, size_t Size) {
   TFileStream file(FileName, fmCreate);
   file.WriteBuffer(Data, static_cast<int64_t>(Size));
@@ -176,14 +147,6 @@ bool EncodeJpeg(TJpegError& error, int Width, int Height, int Quality, const uin
 }
 
 }  // namespace
-
-uint32_t ColorToRGB(uint32_t Color) {
-  if (Color >= SystemColorBase) {
-    const uint32_t index = Color - SystemColorBase;
-    return index < kSystemTheme.size() ? kSystemTheme[index] : 0;
-  }
-  return Color & 0xFFFFFFu;
-}
 
 TBitmap32::TBitmap32(int Width, int Height, uint32_t Fill) {
   if (Width < 0 || Height < 0 ||

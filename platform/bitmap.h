@@ -12,44 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/color.h"
+
 namespace zeb {
-
-// The stand-in host's system colours: a fixed light theme. A system colour is 0x80000000 plus
-// an index into this table; the indices name the roles below.
-enum TSystemColorIndex : uint8_t {
-  sciScrollBar,
-  sciDesktop,
-  sciActiveCaption,
-  sciInactiveCaption,
-  sciMenu,
-  sciWindow,
-  sciWindowFrame,
-  sciMenuText,
-  sciWindowText,
-  sciCaptionText,
-  sciActiveBorder,
-  sciInactiveBorder,
-  sciAppWorkSpace,
-  sciHighlight,
-  sciHighlightText,
-  sciButtonFace,
-  sciButtonShadow,
-  sciGrayText,
-  sciButtonText,
-  sciInactiveCaptionText,
-  sciButtonHighlight,
-  sci3DDarkShadow,
-  sci3DLight,
-  sciInfoText,
-  sciInfoBackground,
-  sciSystemColorCount
-};
-
-inline constexpr uint32_t SystemColorBase = 0x80000000u;
-
-// The 0x00BBGGRR colour a pixel value is drawn in: a system colour resolves through the theme
-// (an index beyond the table gives black), any other value keeps its low three bytes.
-uint32_t ColorToRGB(uint32_t Color);
 
 class TBitmap32 {
  public:

@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   zlib1g-dev libssl-dev libpng-dev libjpeg-dev libeigen3-dev
   libopenblas-dev liblapacke-dev libgsl-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2 libcairo2-dev
 )
 
 missing=()
