@@ -17,6 +17,7 @@
 #include "platform/color.h"
 #include "platform/component.h"
 #include "platform/exceptions.h"
+#include "platform/graphics.h"
 #include "platform/point.h"
 #include "platform/stream.h"
 #include "platform/textfile.h"
@@ -445,5 +446,173 @@ std::optional<TColor> XMLStrToColor(std::string_view text);
 // Index of name in a name table, compared without regard to case (white space around ignored);
 // -1 when the name is not in the table.
 int XMLNameIndex(std::span<const std::string_view> table, std::string_view name);
+
+// ---------------------------------------------------------------------------------------------
+// Text labels, crosshair and date/time label settings. The classes hold settings only; the
+// controls that own them draw and repaint on OnChange. Assign copies every field, OnChange
+// included, from an object of the same class.
+
+// A positioned text label with frame, shadow and font, written to and read from the XML
+// envelope with the tag "custtextlbl".
+class TCustomTextLabel : public TNotifyingPersistent {
+ public:
+  static constexpr double DefaultPosX = 100, DefaultPosY = 10;
+  static constexpr int MinLayer = 1, MaxLayer = 16;
+  static constexpr TColor DefaultColorShadow = 0x808080, DefaultColorBkg = 0xC0C0C0,
+                          DefaultColorBrd = 0x000000;
+
+  TCustomTextLabel();
+  ~TCustomTextLabel() override;
+
+  double PosX() const { return FPosX; }
+  void SetTxtLblPosX(double Value) { StoreAndAnnounce(FPosX, Value); }
+  double PosY() const { return FPosY; }
+  void SetTxtLblPosY(double Value) { StoreAndAnnounce(FPosY, Value); }
+  int Layer() const { return FLayer; }
+  // Layers 1..16; other values are ignored.
+  void SetTxtLblLayer(int Value);
+  int ShadowDx() const { return FXShadow; }
+  void SetTxtLblShadowDx(int Value) { StoreAndAnnounce(FXShadow, Value); }
+  int ShadowDy() const { return FYShadow; }
+  void SetTxtLblShadowDy(int Value) { StoreAndAnnounce(FYShadow, Value); }
+  TColor ColorShadow() const { return FColorShadow; }
+  void SetTxtLblColorShadow(TColor Value) { StoreAndAnnounce(FColorShadow, Value); }
+  TAlignment Alignment() const { return FAlignment; }
+  void SetTxtLblAlignment(TAlignment Value) { StoreAndAnnounce(FAlignment, Value); }
+  TVerticalAlignment VertAlignment() const { return FVertAlign; }
+  void SetTxtLblVertAlignment(TVerticalAlignment Value) { StoreAndAnnounce(FVertAlign, Value); }
+  TTxtLblAttachMode AttachDat() const { return FAttachDat; }
+  void SetTxtLblScreenPos(TTxtLblAttachMode Value) { StoreAndAnnounce(FAttachDat, Value); }
+  TColor ColorBkg() const { return FColorBkg; }
+  void SetTxtLblColorBkg(TColor Value) { StoreAndAnnounce(FColorBkg, Value); }
+  TColor ColorBrd() const { return FColorBrd; }
+  void SetTxtLblColorBrd(TColor Value) { StoreAndAnnounce(FColorBrd, Value); }
+  bool Transparent() const { return FTransPar; }
+  void SetTxtLblTranspar(bool Value) { StoreAndAnnounce(FTransPar, Value); }
+  // The label's own font; SetTxtLblFont copies the given one into it.
+  const TFont& Font() const { return FFont; }
+  void SetTxtLblFont(const TFont& Value);
+  const std::string& Caption() const { return FCaption; }
+  // Control characters other than the line feed become blanks, so a caption may hold lines.
+  void SetTxtLblCaption(std::string_view Value);
+  TTxtLblMode Mode() const { return FMode; }
+  void SetTxtLblMode(TTxtLblMode Value) { StoreAndAnnounce(FMode, Value); }
+  bool Visible() const { return FVisible; }
+  void SetTxtLblVisible(bool Value) { StoreAndAnnounce(FVisible, Value); }
+
+  void Assign(TPersistent* Source) override;
+
+  // Writes the label into the open text file f: the envelope with class comment
+  // "TCustomTextLabel", tag "custtextlbl" and version "1.0", every line indented by Indent
+  // blanks (1..255; less than 1 gives 1), then the body lines
+  //   <posxy x= 1.000E+0002 y= 1.000E+0001 />   positions in the 12-wide scientific layout when
+  //                                              that reads back exactly, else the shortest
+  //                                              text that does
+  //   <caption>text</caption>                    '<', '>', '&', '"' escaped
+  //   <colors brd=$000000 bg=$C0C0C0 shdw=$808080 />   (XMLColorStr: system colours keep
+  //                                                     their eight digits)
+  //   <shadowofs dx=0 dy=0 />
+  //   <layer val=1 />
+  //   <transparent val=0 />
+  //   <visible val=1 />
+  //   <alignment horiz=taCenter vert=vaBottom />
+  //   <attachmode val=tlamNone />
+  //   <font name="Tahoma" size=8 color=$80000008 style="fsBold fsItalic" />
+  //   <style val=tlsimple />
+  // each two blanks further in, and the closing tag.
+  void WriteToOpenXMLFile(TTextFile& f, bool CreateHeader, std::string_view DataID,
+                          int Indent) const;
+  // Reads the next label envelope with the id DataID (any id when empty) from the open text
+  // file f. Element names are compared without regard to case and unknown ones are passed over;
+  // enumeration names must match exactly. Values go through the setters' rules; a number that
+  // cannot be read or does not fit leaves its field alone. Captions are unescaped (a caption
+  // written without escapes reads as it stands). True, with one OnChange, when the whole
+  // envelope was read; otherwise false and the label is unchanged.
+  bool ReadFromOpenXMLFile(TTextFile& f, std::string_view DataID);
+
+ private:
+  // The name, size, color and style attributes of the font element.
+  void ReadFont(std::string_view Attributes);
+
+  double FPosX = DefaultPosX;
+  double FPosY = DefaultPosY;
+  int FLayer = MinLayer;
+  int FXShadow = 0;
+  int FYShadow = 0;
+  TColor FColorShadow = DefaultColorShadow;
+  TAlignment FAlignment = taCenter;
+  TVerticalAlignment FVertAlign = vaBottom;
+  TTxtLblAttachMode FAttachDat = tlamNone;
+  TColor FColorBkg = DefaultColorBkg;
+  TColor FColorBrd = DefaultColorBrd;
+  bool FTransPar = false;
+  TFont FFont;
+  std::string FCaption;
+  TTxtLblMode FMode = tlsimple;
+  bool FVisible = true;
+};
+
+// The settings of a crosshair cursor; every field is zero after construction.
+class TCrossHair : public TNotifyingPersistent {
+ public:
+  double PosX() const { return FPosX; }
+  void SetPosX(double Value) { StoreAndAnnounce(FPosX, Value); }
+  double PosY() const { return FPosY; }
+  void SetPosY(double Value) { StoreAndAnnounce(FPosY, Value); }
+  // Both coordinates; OnChange only when one of them changes.
+  void SetPos(double XPos, double YPos);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value) { StoreAndAnnounce(FColor, Value); }
+  TCrossHMode Mode() const { return FMode; }
+  void SetMode(TCrossHMode Value) { StoreAndAnnounce(FMode, Value); }
+  TPenStyle LineType() const { return FLineType; }
+  void SetLineType(TPenStyle Value) { StoreAndAnnounce(FLineType, Value); }
+  int LineWid() const { return FLineWid; }
+  void SetLineWid(int Value) { StoreAndAnnounce(FLineWid, Value); }
+  // 1 or 2: values below 1 store 1, values above 2 store 2.
+  int Layer() const { return FLayer; }
+  void SetLayer(int Value);
+
+  void Assign(TPersistent* Source) override;
+
+ private:
+  double FPosX = 0;
+  double FPosY = 0;
+  TColor FColor = 0;
+  TCrossHMode FMode = chOff;
+  TPenStyle FLineType = psSolid;
+  int FLineWid = 0;
+  int FLayer = 0;
+};
+
+// The settings of date/time axis labels.
+class TDTLabel : public TNotifyingPersistent {
+ public:
+  TTimeFormat TimeFormat() const { return FTimeFormat; }
+  void SetTimeFormat(TTimeFormat Value) { StoreAndAnnounce(FTimeFormat, Value); }
+  char DateSeparator() const { return FDateSeparator; }
+  void SetDateSeparator(char Value) { StoreIfChanged(FDateSeparator, Value); }
+  char TimeSeparator() const { return FTimeSeparator; }
+  void SetTimeSeparator(char Value) { StoreIfChanged(FTimeSeparator, Value); }
+  TYearLength YearLength() const { return FYearLength; }
+  void SetYearLength(TYearLength Value) { StoreIfChanged(FYearLength, Value); }
+  bool MonthName() const { return FMonthName; }
+  void SetMonthName(bool Value) { StoreAndAnnounce(FMonthName, Value); }
+  TDateOrder DateOrder() const { return FDateOrder; }
+  void SetDateOrder(TDateOrder Value) { StoreAndAnnounce(FDateOrder, Value); }
+  TDateForTime DateForTime() const { return FDateForTime; }
+  void SetDateForTime(TDateForTime Value) { StoreIfChanged(FDateForTime, Value); }
+
+  void Assign(TPersistent* Source) override;
+
+ private:
+  TTimeFormat FTimeFormat = tfHHMMSS;
+  char FDateSeparator = '.';
+  char FTimeSeparator = ':';
+  TYearLength FYearLength = ylYYYY;
+  bool FMonthName = false;
+  TDateOrder FDateOrder = doYYMMDD;
+  TDateForTime FDateForTime = dtOnePerChart;
+};
 
 }  // namespace zeb

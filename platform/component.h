@@ -55,6 +55,31 @@ class TPersistent : public TObject {
   [[noreturn]] void AssignError(const TPersistent* Source) const;
 };
 
+// A persistent object that announces changes of its state through OnChange: settings objects,
+// pens, brushes and fonts.
+class TNotifyingPersistent : public TPersistent {
+ public:
+  TNotifyEvent OnChange;
+
+ protected:
+  void Changed() {
+    if (OnChange) OnChange(this);
+  }
+  // Field := Value, then OnChange, also when the value stays the same.
+  template <class T>
+  void StoreAndAnnounce(T& Field, const T& Value) {
+    Field = Value;
+    Changed();
+  }
+  // Field := Value and OnChange, only when the value differs.
+  template <class T>
+  void StoreIfChanged(T& Field, const T& Value) {
+    if (Field == Value) return;
+    Field = Value;
+    Changed();
+  }
+};
+
 // A component name that is not an identifier, or that another component of the same owner has.
 class EComponentError : public Exception {
  public:

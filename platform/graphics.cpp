@@ -13,10 +13,6 @@ int HeightOfPoints(int Points, int PixelsPerInch) {
 
 }  // namespace
 
-void TGraphicsObject::Changed() {
-  if (OnChange) OnChange(this);
-}
-
 void TPen::SetWidth(int Value) {
   Store(FWidth, Value < 1 ? 1 : Value);
 }

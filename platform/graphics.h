@@ -139,18 +139,11 @@ struct TSize {
 };
 
 // Pens, brushes and fonts fire OnChange whenever a property changes value.
-class TGraphicsObject : public TPersistent {
- public:
-  TNotifyEvent OnChange;
-
+class TGraphicsObject : public TNotifyingPersistent {
  protected:
-  void Changed();
-  // Stores Value into Field and fires OnChange when it differs.
   template <class T>
   void Store(T& Field, const T& Value) {
-    if (Field == Value) return;
-    Field = Value;
-    Changed();
+    StoreIfChanged(Field, Value);
   }
 };
 
