@@ -119,8 +119,6 @@ void DrawChain(const TCanvas& Canvas, std::span<const TPoint> Points, bool Close
   TSpanSet spans;
   for (size_t i = 0; i < segments; ++i)
     detail::AddStroke(spans, Points[i], end(i), Canvas.Pen().Width(), target.Clip);
-  if (segments == 0)
-    detail::AddStroke(spans, Points[0], Points[0], Canvas.Pen().Width(), target.Clip);
   spans.Paint(target, PenPaint(Canvas));
 }
 
@@ -388,9 +386,7 @@ void TCanvas::Polygon(std::span<const TPoint> Points) {
   const TRasterTarget target = Raster(*this);
   if (target.Empty() || Points.empty()) return;
   if (HasFill(FBrush)) {
-    TSpanSet fill;
-    detail::AddPolygonFill(fill, Points, target.Clip);
-    fill.Paint(target, FigureFill(*this));
+    detail::FillPolygon(target, FigureFill(*this), Points);
   }
   DrawChain(*this, Points, true);
 }

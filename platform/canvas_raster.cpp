@@ -4,6 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/detail/raster.h"
 
 namespace zeb::detail {
@@ -34,6 +38,32 @@ constexpr std::array<TRunKernel, sizeof...(Modes)> RunKernels(std::index_sequenc
 
 constexpr auto kRunKernels = RunKernels(std::make_index_sequence<pmNotXor + 1>());
 
+// Fills [Begin, End) with Color: 16-byte stores where SSE2 is there (every x86-64), the first
+// and the last overlapping their neighbours, so short spans need no pixel loop either.
+void FillPixels(uint32_t* Begin, uint32_t* End, uint32_t Color) {
+#if defined(__SSE2__)
+  if (End - Begin >= 4) {
+    const __m128i four = _mm_set1_epi32(static_cast<int>(Color));
+    const auto store = [&](uint32_t* at) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), four);
+    };
+    // The first four unaligned, then aligned stores from the next 16-byte boundary on.
+    store(Begin);
+    Begin += (16 - reinterpret_cast<uintptr_t>(Begin) % 16) % 16 / 4;
+    for (; End - Begin >= 16; Begin += 16) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(Begin), four);
+      _mm_store_si128(reinterpret_cast<__m128i*>(Begin + 4), four);
+      _mm_store_si128(reinterpret_cast<__m128i*>(Begin + 8), four);
+      _mm_store_si128(reinterpret_cast<__m128i*>(Begin + 12), four);
+    }
+    for (; End - Begin >= 4; Begin += 4) store(Begin);
+    if (Begin != End) store(End - 4);
+    return;
+  }
+#endif
+  std::fill(Begin, End, Color);
+}
+
 struct TProduct256 {
   uint128 High, Low;
 };
@@ -48,69 +78,99 @@ TProduct256 Multiply(uint128 a, uint128 b) {
           (middle << 64) | static_cast<uint64_t>(p00)};
 }
 
-uint128 Magnitude(int128 v) {
-  return v < 0 ? -static_cast<uint128>(v) : static_cast<uint128>(v);
+// The largest m with m * m <= a * b.
+uint128 FloorSqrtOfProduct(uint128 a, uint128 b) {
+  const long double estimate =
+      std::sqrt(static_cast<long double>(a)) * std::sqrt(static_cast<long double>(b));
+  uint128 m = static_cast<uint128>(estimate);
+  while (m > 0 && !ProductAtMost(m, m, a, b)) --m;
+  while (ProductAtMost(m + 1, m + 1, a, b)) ++m;
+  return m;
 }
 
-// The stroke of AddStroke in doubled coordinates: pixel (x, y) has its centre at (2x, 2y).
-struct TStroke {
-  int64_t Ax, Ay, Bx, By, Radius;
+// The largest s with s * s <= v.
+int64_t FloorSqrt(int64_t v) {
+  int64_t s = static_cast<int64_t>(std::sqrt(static_cast<double>(v)));
+  while (s > 0 && int128{s} * s > v) --s;
+  while (int128{s + 1} * (s + 1) <= v) ++s;
+  return s;
+}
 
-  bool Contains(int64_t X, int64_t Y) const {
-    const int128 dx = Bx - Ax, dy = By - Ay;
-    const int128 px = int128{2} * X - Ax, py = int128{2} * Y - Ay;
-    const int128 radius2 = int128{Radius} * Radius;
-    const int128 along = px * dx + py * dy;
-    if (along <= 0) return px * px + py * py <= radius2;
-    const int128 length2 = dx * dx + dy * dy;
-    if (along >= length2) {
-      const int128 qx = int128{2} * X - Bx, qy = int128{2} * Y - By;
-      return qx * qx + qy * qy <= radius2;
-    }
-    const uint128 across = Magnitude(px * dy - py * dx);
-    return ProductAtMost(across, across, static_cast<uint128>(radius2),
-                         static_cast<uint128>(length2));
+// floor(N / D) and ceil(N / D) for D > 0, in 64 bits when both fit.
+int128 FloorQuotient(int128 N, int128 D) {
+  if (N >= INT64_MIN && N <= INT64_MAX && D <= INT64_MAX) {
+    const int64_t n = static_cast<int64_t>(N), d = static_cast<int64_t>(D);
+    const int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+  }
+  return FloorDiv(N, D);
+}
+
+int128 CeilQuotient(int128 N, int128 D) {
+  return -FloorQuotient(-N, D);
+}
+
+// An integer interval [From, To], empty when From > To.
+struct TInterval {
+  int128 From, To;
+};
+
+constexpr int128 kUnbounded = int128{1} << 100;
+
+// The integers x with Low <= Slope * x + Offset <= High.
+TInterval SolveLinear(int128 Slope, int128 Offset, int128 Low, int128 High) {
+  if (Slope == 0) {
+    if (Offset < Low || Offset > High) return {1, 0};
+    return {-kUnbounded, kUnbounded};
+  }
+  if (Slope < 0) {
+    Slope = -Slope;
+    Offset = -Offset;
+    std::swap(Low, High);
+    Low = -Low;
+    High = -High;
+  }
+  return {CeilQuotient(Low - Offset, Slope), FloorQuotient(High - Offset, Slope)};
+}
+
+// The stroke of AddStroke in doubled coordinates, where pixel (x, y) has its centre at (2x, 2y):
+// the two discs of radius R around the ends and, between them (the projection strictly inside
+// the segment), the band |cross| <= R |B - A|. For an integer cross product that is
+// |cross| <= floor(R |B - A|), so every row's span follows from integer square roots and
+// divisions.
+struct TStroke {
+  int128 Ax, Ay, Bx, By, Radius, Dx, Dy, Length2, BandHalf;
+
+  TStroke(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t radius)
+      : Ax(ax), Ay(ay), Bx(bx), By(by), Radius(radius), Dx(bx - ax), Dy(by - ay) {
+    Length2 = Dx * Dx + Dy * Dy;
+    BandHalf = static_cast<int128>(
+        FloorSqrtOfProduct(static_cast<uint128>(Radius * Radius), static_cast<uint128>(Length2)));
   }
 
-  // An estimate of the stroke's extent along row Y in doubled x; false when the row misses it.
-  bool RowEstimate(int64_t Y, long double& Low, long double& High) const {
-    using real = long double;
-    const real y = 2 * static_cast<real>(Y), r = static_cast<real>(Radius);
-    Low = HUGE_VALL;
-    High = -HUGE_VALL;
-    const auto widen = [&](real lo, real hi) {
-      if (lo > hi) return;
-      Low = std::min(Low, lo);
-      High = std::max(High, hi);
+  // The pixels of row Y in the stroke (empty when From > To).
+  TInterval Row(int64_t Y) const {
+    TInterval span{kUnbounded, -kUnbounded};
+    const auto widen = [&](const TInterval& piece) {
+      if (piece.From > piece.To) return;
+      span.From = std::min(span.From, piece.From);
+      span.To = std::max(span.To, piece.To);
     };
+    const int128 y = int128{2} * Y;
     for (const auto& [cx, cy] : {std::pair{Ax, Ay}, std::pair{Bx, By}}) {
-      const real h = y - static_cast<real>(cy);
-      if (std::fabs(h) <= r) {
-        const real half = std::sqrt(r * r - h * h);
-        widen(static_cast<real>(cx) - half, static_cast<real>(cx) + half);
-      }
+      const int128 rest = Radius * Radius - (y - cy) * (y - cy);
+      if (rest < 0) continue;
+      const int128 reach = FloorSqrt(static_cast<int64_t>(rest));
+      widen({-((reach - cx) >> 1), (cx + reach) >> 1});  // ceil and floor of the halves
     }
-    const real dx = static_cast<real>(Bx - Ax), dy = static_cast<real>(By - Ay);
-    const real length = std::sqrt(dx * dx + dy * dy);
-    if (length > 0) {
-      const real h = y - static_cast<real>(Ay);
-      real lo = -HUGE_VALL, hi = HUGE_VALL;
-      // 0 <= (x - Ax) dx + h dy <= length², then |(x - Ax) dy - h dx| <= r length.
-      const auto slab = [&](real slope, real offset, real from, real to) {
-        if (slope == 0) {
-          if (offset < from || offset > to) hi = lo - 1;
-          return;
-        }
-        real a = (from - offset) / slope, b = (to - offset) / slope;
-        if (a > b) std::swap(a, b);
-        lo = std::max(lo, a);
-        hi = std::min(hi, b);
-      };
-      slab(dx, h * dy, 0, length * length);
-      slab(dy, -h * dx, -r * length, r * length);
-      widen(static_cast<real>(Ax) + lo, static_cast<real>(Ax) + hi);
+    if (Length2 > 0) {
+      const int128 h = y - Ay;
+      // 0 < (2x - Ax) Dx + h Dy < |B - A|², and |(2x - Ax) Dy - h Dx| <= BandHalf.
+      const TInterval along = SolveLinear(2 * Dx, h * Dy - Ax * Dx, 1, Length2 - 1);
+      const TInterval across = SolveLinear(2 * Dy, -h * Dx - Ax * Dy, -BandHalf, BandHalf);
+      widen({std::max(along.From, across.From), std::min(along.To, across.To)});
     }
-    return Low <= High;
+    return span;
   }
 };
 
@@ -154,15 +214,19 @@ void PaintSpan(const TRasterTarget& Target, const TPaint& Paint, int64_t Y, int6
     for (int64_t x = X0; x < X1; ++x)
       if ((bits >> (x & 7)) & 1) row[x] = CombinePen(Paint.Mode, Paint.Color, row[x]);
   } else if (Paint.Mode == pmCopy) {
-    std::fill(row + X0, row + X1, Paint.Color);
+    FillPixels(row + X0, row + X1, Paint.Color);
   } else {
     kRunKernels[Paint.Mode](row + X0, row + X1, Paint.Color);
   }
 }
 
 void TSpanSet::Merge() {
-  std::sort(FSpans.begin(), FSpans.end(),
-            [](const TSpan& a, const TSpan& b) { return a.Y != b.Y ? a.Y < b.Y : a.X0 < b.X0; });
+  const auto before = [](const TSpan& a, const TSpan& b) {
+    return a.Y != b.Y ? a.Y < b.Y : a.X0 < b.X0;
+  };
+  // Most producers add their spans in order already.
+  if (!std::is_sorted(FSpans.begin(), FSpans.end(), before))
+    std::sort(FSpans.begin(), FSpans.end(), before);
   size_t kept = 0;
   for (const TSpan& span : FSpans) {
     if (kept > 0 && FSpans[kept - 1].Y == span.Y && span.X0 <= FSpans[kept - 1].X1)
@@ -190,29 +254,19 @@ void TSpanSet::Paint(const TRasterTarget& Target, const TPaint& Paint) {
 
 void AddStroke(TSpanSet& Spans, TPoint A, TPoint B, int Width, const TRect& Clip) {
   const int64_t shift = Width % 2 == 0 ? 1 : 0;
-  const TStroke stroke{2 * int64_t{A.X} - shift, 2 * int64_t{A.Y} - shift, 2 * int64_t{B.X} - shift,
-                       2 * int64_t{B.Y} - shift, Width};
-  const int64_t top = std::max<int64_t>(
-      Clip.Top, static_cast<int64_t>(CeilDiv(std::min(stroke.Ay, stroke.By) - stroke.Radius, 2)));
-  const int64_t bottom = std::min<int64_t>(
-      Clip.Bottom,
-      static_cast<int64_t>(FloorDiv(std::max(stroke.Ay, stroke.By) + stroke.Radius, 2)) + 1);
+  const TStroke stroke(2 * int64_t{A.X} - shift, 2 * int64_t{A.Y} - shift, 2 * int64_t{B.X} - shift,
+                       2 * int64_t{B.Y} - shift, Width);
+  // Rows whose centres 2y lie within the radius of the segment's vertical extent.
+  const int128 reachTop = std::min(stroke.Ay, stroke.By) - stroke.Radius;
+  const int128 reachBottom = std::max(stroke.Ay, stroke.By) + stroke.Radius;
+  const int64_t top = static_cast<int64_t>(std::max<int128>(Clip.Top, -((-reachTop) >> 1)));
+  const int64_t bottom =
+      static_cast<int64_t>(std::min<int128>(Clip.Bottom, (reachBottom >> 1) + 1));
   for (int64_t y = top; y < bottom; ++y) {
-    long double low, high;
-    if (!stroke.RowEstimate(y, low, high)) continue;
-    // The estimate is within a small fraction of a pixel; exact tests settle both ends.
-    int64_t x0 = std::max<int64_t>(
-        Clip.Left,
-        static_cast<int64_t>(std::ceil(std::max<long double>(low / 2, Clip.Left - 2))) - 1);
-    int64_t x1 = std::min<int64_t>(
-        Clip.Right - 1,
-        static_cast<int64_t>(std::floor(std::min<long double>(high / 2, Clip.Right + 1))) + 1);
-    while (x0 <= x1 && !stroke.Contains(x0, y)) ++x0;
-    if (x0 > x1) continue;
-    while (x1 > x0 && !stroke.Contains(x1, y)) --x1;
-    while (x0 > Clip.Left && stroke.Contains(x0 - 1, y)) --x0;
-    while (x1 < Clip.Right - 1 && stroke.Contains(x1 + 1, y)) ++x1;
-    Spans.Add(y, x0, x1 + 1);
+    const TInterval row = stroke.Row(y);
+    const int128 from = std::max<int128>(row.From, Clip.Left);
+    const int128 to = std::min<int128>(row.To, Clip.Right - 1);
+    if (from <= to) Spans.Add(y, static_cast<int64_t>(from), static_cast<int64_t>(to) + 1);
   }
 }
 
@@ -250,46 +304,98 @@ struct TEdge {
   int64_t X0, Y0, X1, Y1;  // Y0 < Y1
 };
 
-// The first pixel whose centre lies at or right of where the edge crosses the centre line of
-// row Y: ceil(X - 1/2) for the crossing X = N / D, D = 2 (Y1 - Y0).
+// Where an edge crosses the centre line of row Y: the first pixel whose centre lies at or right
+// of the crossing X = N / D, ceil(X - 1/2) = ceil((2 N - D) / (2 D)), with N = 2 X0 (Y1 - Y0) +
+// (2 (Y - Y0) + 1) (X1 - X0) and D = 2 (Y1 - Y0).
 template <class Int>
-int64_t CrossingPixel(const TEdge& e, int64_t Y) {
+Int CrossingNumerator(const TEdge& e, int64_t Y) {
   const Int dy = static_cast<Int>(e.Y1 - e.Y0), dx = static_cast<Int>(e.X1 - e.X0);
   const Int n = 2 * static_cast<Int>(e.X0) * dy + (2 * static_cast<Int>(Y - e.Y0) + 1) * dx;
-  const Int d = 2 * dy;
-  const Int num = 2 * n - d, den = 2 * d;
-  Int q = num / den;
-  if (num % den != 0 && num > 0) ++q;
-  return static_cast<int64_t>(q);
+  return 2 * n - 2 * dy;
+}
+
+int64_t CrossingPixel(const TEdge& e, int64_t Y) {
+  return static_cast<int64_t>(CeilDiv(CrossingNumerator<int128>(e, Y), int128{4} * (e.Y1 - e.Y0)));
+}
+
+// The crossing of an edge stepped from row to row without division (coordinates below 2^28, so
+// every term fits in 64 bits): the numerator grows by 4 (X1 - X0) per row over the fixed
+// denominator 4 (Y1 - Y0), kept as quotient and remainder.
+struct TEdgeWalk {
+  int64_t Bottom, Quotient, Remainder, Denominator, StepQuotient, StepRemainder;
+
+  TEdgeWalk(const TEdge& e, int64_t Y) : Bottom(e.Y1), Denominator(4 * (e.Y1 - e.Y0)) {
+    const int64_t numerator = CrossingNumerator<int64_t>(e, Y);
+    Quotient = static_cast<int64_t>(FloorDiv(numerator, Denominator));
+    Remainder = numerator - Quotient * Denominator;
+    const int64_t step = 4 * (e.X1 - e.X0);
+    StepQuotient = static_cast<int64_t>(FloorDiv(step, Denominator));
+    StepRemainder = step - StepQuotient * Denominator;
+  }
+  int64_t Pixel() const { return Quotient + (Remainder != 0); }
+  void Step() {
+    Quotient += StepQuotient;
+    Remainder += StepRemainder;
+    if (Remainder >= Denominator) {
+      Remainder -= Denominator;
+      ++Quotient;
+    }
+  }
+};
+
+void PaintCrossings(const TRasterTarget& Target, const TPaint& Paint, int64_t Y,
+                    std::vector<int64_t>& Crossings) {
+  // A row has few crossings: insertion sort.
+  for (size_t i = 1; i < Crossings.size(); ++i)
+    for (size_t j = i; j > 0 && Crossings[j] < Crossings[j - 1]; --j)
+      std::swap(Crossings[j], Crossings[j - 1]);
+  for (size_t i = 0; i + 1 < Crossings.size(); i += 2)
+    PaintSpan(Target, Paint, Y, Crossings[i], Crossings[i + 1]);
 }
 
 }  // namespace
 
-void AddPolygonFill(TSpanSet& Spans, std::span<const TPoint> Points, const TRect& Clip) {
-  if (Points.size() < 3) return;
+void FillPolygon(const TRasterTarget& Target, const TPaint& Paint, std::span<const TPoint> Points) {
+  if (Points.size() < 3 || Target.Empty()) return;
   std::vector<TEdge> edges;
-  int64_t top = INT64_MAX, bottom = INT64_MIN, largest = 0;
+  int64_t largest = 0;
   for (size_t i = 0; i < Points.size(); ++i) {
     const TPoint a = Points[i], b = Points[(i + 1) % Points.size()];
     largest = std::max({largest, std::abs(int64_t{a.X}), std::abs(int64_t{a.Y})});
-    if (a.Y == b.Y) continue;
-    edges.push_back(a.Y < b.Y ? TEdge{a.X, a.Y, b.X, b.Y} : TEdge{b.X, b.Y, a.X, a.Y});
-    top = std::min<int64_t>(top, std::min(a.Y, b.Y));
-    bottom = std::max<int64_t>(bottom, std::max(a.Y, b.Y));
+    if (a.Y != b.Y)
+      edges.push_back(a.Y < b.Y ? TEdge{a.X, a.Y, b.X, b.Y} : TEdge{b.X, b.Y, a.X, a.Y});
   }
-  // Below 2^28 every product of the crossing fits in 64 bits.
-  const bool small = largest < (int64_t{1} << 28);
+  if (edges.empty()) return;
+  std::sort(edges.begin(), edges.end(), [](const TEdge& a, const TEdge& b) { return a.Y0 < b.Y0; });
+  int64_t bottom = INT64_MIN;
+  for (const TEdge& e : edges) bottom = std::max(bottom, e.Y1);
+  const int64_t top = std::max<int64_t>(edges.front().Y0, Target.Clip.Top);
+  bottom = std::min<int64_t>(bottom, Target.Clip.Bottom);
   std::vector<int64_t> crossings;
-  for (int64_t y = std::max<int64_t>(top, Clip.Top); y < std::min<int64_t>(bottom, Clip.Bottom);
-       ++y) {
-    crossings.clear();
-    for (const TEdge& e : edges)
-      if (e.Y0 <= y && y < e.Y1)
-        crossings.push_back(small ? CrossingPixel<int64_t>(e, y) : CrossingPixel<int128>(e, y));
-    std::sort(crossings.begin(), crossings.end());
-    for (size_t i = 0; i + 1 < crossings.size(); i += 2)
-      Spans.Add(y, std::max<int64_t>(crossings[i], Clip.Left),
-                std::min<int64_t>(crossings[i + 1], Clip.Right));
+
+  if (largest >= (int64_t{1} << 28)) {  // far coordinates: each crossing on its own, exactly
+    for (int64_t y = top; y < bottom; ++y) {
+      crossings.clear();
+      for (const TEdge& e : edges)
+        if (e.Y0 <= y && y < e.Y1) crossings.push_back(CrossingPixel(e, y));
+      PaintCrossings(Target, Paint, y, crossings);
+    }
+    return;
+  }
+  // The active edges, entered by their top row and left after their bottom one, kept sorted by
+  // their crossing: from row to row the order barely changes, so insertion sort is cheap.
+  std::vector<TEdgeWalk> active;
+  size_t next = 0;
+  for (int64_t y = top; y < bottom; ++y) {
+    for (; next < edges.size() && edges[next].Y0 <= y; ++next)
+      if (edges[next].Y1 > y) active.emplace_back(edges[next], y);
+    std::erase_if(active, [y](const TEdgeWalk& w) { return w.Bottom <= y; });
+    for (size_t i = 1; i < active.size(); ++i)
+      for (size_t j = i; j > 0 && active[j].Pixel() < active[j - 1].Pixel(); --j)
+        std::swap(active[j], active[j - 1]);
+    for (size_t i = 0; i + 1 < active.size(); i += 2)
+      PaintSpan(Target, Paint, y, active[i].Pixel(), active[i + 1].Pixel());
+    for (TEdgeWalk& walk : active) walk.Step();
   }
 }
 

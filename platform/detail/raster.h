@@ -166,11 +166,11 @@ class TEllipseRows {
   TBox FBox;
 };
 
-// Adds the even-odd fill of a polygon: the pixels whose centres (x + 1/2, y + 1/2) lie inside by
+// Paints the even-odd fill of a polygon: the pixels whose centres (x + 1/2, y + 1/2) lie inside by
 // the alternate rule, so a polygon along a rectangle's corners fills the pixels
 // [Left, Right) x [Top, Bottom). A centre exactly on an edge belongs to the span that edge
 // opens (left end included, right end excluded).
-void AddPolygonFill(TSpanSet& Spans, std::span<const TPoint> Points, const TRect& Clip);
+void FillPolygon(const TRasterTarget& Target, const TPaint& Paint, std::span<const TPoint> Points);
 
 // The 4-connected area around (X, Y) inside Target.Clip of pixels equal to Color (fsSurface) or
 // different from it (fsBorder), as spans; iterative, its memory bounded by the clip area.

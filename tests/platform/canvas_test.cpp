@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -186,6 +187,44 @@ TEST(CanvasLine, WidePensAreRoundCappedStrokes) {
     scene.Canvas.MoveTo(c.From.X, c.From.Y);
     scene.Canvas.LineTo(c.To.X, c.To.Y);
     EXPECT_EQ(scene.Art(), c.Art) << "width " << c.Width;
+  }
+}
+
+TEST(CanvasLine, WideStrokesMatchAPerPixelDistanceTest) {
+  // Reference: each pixel on its own, its centre's squared distance to the segment (doubled
+  // coordinates, even widths moved half a pixel up and left) against (Width / 2)², in integers.
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> coordinate(-6, 30), width(2, 9);
+  for (int trial = 0; trial < 300; ++trial) {
+    const TPoint a{coordinate(random), coordinate(random)},
+        b{coordinate(random), coordinate(random)};
+    const int w = width(random);
+    TScene scene(24, 24);
+    scene.Canvas.Pen().SetWidth(w);
+    scene.Canvas.MoveTo(a.X, a.Y);
+    scene.Canvas.LineTo(b.X, b.Y);
+    const int64_t shift = w % 2 == 0 ? 1 : 0;
+    const int64_t ax = 2 * a.X - shift, ay = 2 * a.Y - shift, dx = 2 * (b.X - a.X),
+                  dy = 2 * (b.Y - a.Y);
+    TPixelSet expected;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x) {
+        const int64_t px = 2 * x - ax, py = 2 * y - ay, along = px * dx + py * dy,
+                      length2 = dx * dx + dy * dy;
+        int64_t distance2Scaled, scale = 1;  // squared distance times scale
+        if (along <= 0) {
+          distance2Scaled = px * px + py * py;
+        } else if (along >= length2) {
+          distance2Scaled = (px - dx) * (px - dx) + (py - dy) * (py - dy);
+        } else {
+          const int64_t cross = px * dy - py * dx;
+          distance2Scaled = cross * cross;
+          scale = length2;
+        }
+        if (distance2Scaled <= int64_t{w} * w * scale) expected.insert({x, y});
+      }
+    ASSERT_EQ(scene.Where(kPenColor), expected)
+        << "(" << a.X << "," << a.Y << ")-(" << b.X << "," << b.Y << ") width " << w;
   }
 }
 
