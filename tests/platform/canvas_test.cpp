@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -381,6 +382,36 @@ TEST(CanvasFigure, EllipsePixelsAndEightConnectedOutline) {
     TScene scene(8, 6);
     scene.Canvas.Ellipse(c.Box);
     EXPECT_EQ(scene.Art(), c.Art) << c.Box.Left << "," << c.Box.Top;
+  }
+}
+
+// The pixels of the ellipse of a box, as a clear pen leaves them to the brush.
+TPixelSet EllipsePixels(int Width, int Height, TRect Box) {
+  TScene scene(Width, Height);
+  scene.Canvas.Pen().SetStyle(psClear);
+  scene.Canvas.Ellipse(Box);
+  return scene.Where(kBrushColor);
+}
+
+TEST(CanvasFigure, WideEllipseOutlinesAreRingsBetweenTwoEllipses) {
+  // Width 3 reaches 1 pixel outside the box and 2 inside; psInsideFrame keeps all 3 inside.
+  const struct {
+    TPenStyle Style;
+    int Outside;
+  } cases[] = {{psSolid, 1}, {psInsideFrame, 0}};
+  for (const auto& c : cases) {
+    TScene scene(24, 20);
+    scene.Canvas.Pen().SetWidth(3);
+    scene.Canvas.Pen().SetStyle(c.Style);
+    scene.Canvas.Ellipse(3, 2, 21, 17);
+    const int out = c.Outside, in = 3 - c.Outside;
+    const TPixelSet outer = EllipsePixels(24, 20, {3 - out, 2 - out, 21 + out, 17 + out});
+    const TPixelSet inner = EllipsePixels(24, 20, {3 + in, 2 + in, 21 - in, 17 - in});
+    TPixelSet ring;
+    std::set_difference(outer.begin(), outer.end(), inner.begin(), inner.end(),
+                        std::inserter(ring, ring.end()));
+    EXPECT_EQ(scene.Where(kPenColor), ring) << int{c.Style};
+    EXPECT_EQ(scene.Where(kBrushColor), inner) << int{c.Style};
   }
 }
 
