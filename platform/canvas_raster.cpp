@@ -4,10 +4,11 @@
 #include <cmath>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
+#include "platform/detail/kernel_paths.h"
 #include "platform/detail/raster.h"
 
 namespace zeb::detail {
@@ -40,7 +41,7 @@ constexpr auto kRunKernels = RunKernels(std::make_index_sequence<pmNotXor + 1>()
 
 // Fills [Begin, End) with Color: 16-byte stores where SSE2 is there (every x86-64), the first
 // and the last overlapping their neighbours, so short spans need no pixel loop either.
-void FillPixels(uint32_t* Begin, uint32_t* End, uint32_t Color) {
+void FillPixelsBaseline(uint32_t* Begin, uint32_t* End, uint32_t Color) {
 #if defined(__SSE2__)
   if (End - Begin >= 4) {
     const __m128i four = _mm_set1_epi32(static_cast<int>(Color));
@@ -63,6 +64,39 @@ void FillPixels(uint32_t* Begin, uint32_t* End, uint32_t Color) {
 #endif
   std::fill(Begin, End, Color);
 }
+
+#if defined(__x86_64__)
+// The same with 32-byte stores.
+__attribute__((target("avx2"))) void FillPixelsAvx2(uint32_t* Begin, uint32_t* End,
+                                                    uint32_t Color) {
+  if (End - Begin < 8) return FillPixelsBaseline(Begin, End, Color);
+  const __m256i eight = _mm256_set1_epi32(static_cast<int>(Color));
+  // A lambda would not inherit the target, so the unaligned stores are spelled out.
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(Begin), eight);
+  Begin += (32 - reinterpret_cast<uintptr_t>(Begin) % 32) % 32 / 4;
+  for (; End - Begin >= 32; Begin += 32) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(Begin), eight);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(Begin + 8), eight);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(Begin + 16), eight);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(Begin + 24), eight);
+  }
+  for (; End - Begin >= 8; Begin += 8)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Begin), eight);
+  if (Begin != End) _mm256_storeu_si256(reinterpret_cast<__m256i*>(End - 8), eight);
+}
+
+bool HasAvx2() {
+  return __builtin_cpu_supports("avx2");
+}
+
+// The fills in the order of raster_kernels::FillPaths.
+constexpr std::array<void (*)(uint32_t*, uint32_t*, uint32_t), 2> kFills = {FillPixelsAvx2,
+                                                                            FillPixelsBaseline};
+constexpr TKernelPathInfo kFillPathInfo[] = {{"avx2", HasAvx2}, {"baseline", AnyProcessor}};
+#else
+constexpr std::array<void (*)(uint32_t*, uint32_t*, uint32_t), 1> kFills = {FillPixelsBaseline};
+constexpr TKernelPathInfo kFillPathInfo[] = {{"baseline", AnyProcessor}};
+#endif
 
 struct TProduct256 {
   uint128 High, Low;
@@ -176,6 +210,10 @@ struct TStroke {
 
 }  // namespace
 
+namespace raster_kernels {
+constinit TKernelPaths FillPaths(kFillPathInfo);
+}
+
 bool ProductAtMost(uint128 a, uint128 b, uint128 c, uint128 d) {
   const TProduct256 left = Multiply(a, b), right = Multiply(c, d);
   return left.High != right.High ? left.High < right.High : left.Low <= right.Low;
@@ -214,7 +252,7 @@ void PaintSpan(const TRasterTarget& Target, const TPaint& Paint, int64_t Y, int6
     for (int64_t x = X0; x < X1; ++x)
       if ((bits >> (x & 7)) & 1) row[x] = CombinePen(Paint.Mode, Paint.Color, row[x]);
   } else if (Paint.Mode == pmCopy) {
-    FillPixels(row + X0, row + X1, Paint.Color);
+    raster_kernels::FillPaths.Select(kFills)(row + X0, row + X1, Paint.Color);
   } else {
     kRunKernels[Paint.Mode](row + X0, row + X1, Paint.Color);
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/detail/kernel_paths.h"
 #include "platform/graphics.h"
 
 namespace zeb::detail {
@@ -105,6 +106,11 @@ struct TPaint {
 // The 8 x 8 pattern of a hatched brush style, aligned to the bitmap's origin; null for bsSolid
 // and bsClear.
 const uint8_t* HatchPattern(TBrushStyle Style);
+
+namespace raster_kernels {
+// The paths of the solid span fill (32-byte stores with AVX2, 16-byte ones on any x86-64).
+extern TKernelPaths FillPaths;
+}  // namespace raster_kernels
 
 // Paints pixels [X0, X1) of row Y, clipped.
 void PaintSpan(const TRasterTarget& Target, const TPaint& Paint, int64_t Y, int64_t X0, int64_t X1);

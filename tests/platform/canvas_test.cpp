@@ -15,6 +15,7 @@
 #include "platform/detail/raster.h"
 #include "platform/graphics.h"
 #include "platform/recorder.h"
+#include "tests/support/kernel_paths.h"
 
 namespace zeb {
 namespace {
@@ -562,6 +563,22 @@ TEST(CanvasPaint, PenModesCombineEveryBit) {
     EXPECT_EQ(scene.Bitmap.Pixel(1, 2), P);
   }
 }
+
+class CanvasFillPathTest : public test_support::TKernelPathTest<detail::raster_kernels::FillPaths> {
+};
+
+TEST_P(CanvasFillPathTest, SpansOfEveryLengthAndAlignment) {
+  for (int start = 0; start < 9; ++start)
+    for (int length = 0; length <= 80; ++length) {
+      TScene scene(100, 1);
+      scene.Canvas.FillRect({start, 0, start + length, 1});
+      for (int x = 0; x < 100; ++x)
+        ASSERT_EQ(scene.Bitmap.Pixel(x, 0), x >= start && x < start + length ? kBrushColor : kWhite)
+            << start << " " << length << " " << x;
+    }
+}
+
+ZEB_INSTANTIATE_FOR_EVERY_PATH(CanvasFillPathTest, detail::raster_kernels::FillPaths);
 
 TEST(CanvasPaint, HatchedBrushPaintsItsPatternOverThePixels) {
   TScene scene(16, 16);
