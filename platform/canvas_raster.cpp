@@ -167,6 +167,75 @@ TInterval SolveLinear(int128 Slope, int128 Offset, int128 Low, int128 High) {
   return {CeilQuotient(Low - Offset, Slope), FloorQuotient(High - Offset, Slope)};
 }
 
+// floor((N + k Step) / D) for k = 0, 1, 2, ... and D > 0, in 64 bits, stepped without division:
+// the quotient and the remainder grow by those of Step.
+class TFloorWalk {
+ public:
+  TFloorWalk(int64_t N, int64_t Step, int64_t D)
+      : FQuotient(static_cast<int64_t>(FloorDiv(N, D))),
+        FRemainder(N - FQuotient * D),
+        FDenominator(D),
+        FStepQuotient(static_cast<int64_t>(FloorDiv(Step, D))),
+        FStepRemainder(Step - FStepQuotient * D) {}
+
+  int64_t Floor() const { return FQuotient; }
+  int64_t Ceil() const { return FQuotient + (FRemainder != 0); }
+  void Next() {
+    FQuotient += FStepQuotient;
+    FRemainder += FStepRemainder;
+    if (FRemainder >= FDenominator) {
+      FRemainder -= FDenominator;
+      ++FQuotient;
+    }
+  }
+
+ private:
+  int64_t FQuotient, FRemainder, FDenominator, FStepQuotient, FStepRemainder;
+};
+
+// A constraint Low <= Slope * x + Offset <= High on the pixels x of a row, whose Offset grows by
+// Step from one row to the next.
+struct TLinear {
+  int128 Slope, Offset, Step, Low, High;
+};
+
+TInterval Intersection(const TInterval& a, const TInterval& b) {
+  return {std::max(a.From, b.From), std::min(a.To, b.To)};
+}
+
+// The solutions of a constraint row after row, without division (values below 2^62).
+class TLinearWalk {
+ public:
+  explicit TLinearWalk(TLinear c)
+      : FFlat(c.Slope == 0), FConstraint(c), FLowNegated(0, 0, 1), FHigh(0, 0, 1) {
+    if (FFlat) return;
+    if (c.Slope < 0) c = {-c.Slope, -c.Offset, -c.Step, -c.High, -c.Low};
+    // ceil((Low - Offset) / Slope) = -floor((Offset - Low) / Slope).
+    FLowNegated = TFloorWalk(static_cast<int64_t>(c.Offset - c.Low), static_cast<int64_t>(c.Step),
+                             static_cast<int64_t>(c.Slope));
+    FHigh = TFloorWalk(static_cast<int64_t>(c.High - c.Offset), static_cast<int64_t>(-c.Step),
+                       static_cast<int64_t>(c.Slope));
+  }
+
+  TInterval Current() const {
+    if (!FFlat) return {-FLowNegated.Floor(), FHigh.Floor()};
+    return SolveLinear(0, FConstraint.Offset, FConstraint.Low, FConstraint.High);
+  }
+  void Next() {
+    if (FFlat) {
+      FConstraint.Offset += FConstraint.Step;
+    } else {
+      FLowNegated.Next();
+      FHigh.Next();
+    }
+  }
+
+ private:
+  bool FFlat;
+  TLinear FConstraint;
+  TFloorWalk FLowNegated, FHigh;
+};
+
 // The stroke of AddStroke in doubled coordinates, where pixel (x, y) has its centre at (2x, 2y):
 // the two discs of radius R around the ends and, between them (the projection strictly inside
 // the segment), the band |cross| <= R |B - A|. For an integer cross product that is
@@ -182,29 +251,32 @@ struct TStroke {
         FloorSqrtOfProduct(static_cast<uint128>(Radius * Radius), static_cast<uint128>(Length2)));
   }
 
-  // The pixels of row Y in the stroke (empty when From > To).
-  TInterval Row(int64_t Y) const {
+  // The pixels of row Y in the two discs (empty when From > To).
+  TInterval Discs(int64_t Y) const {
     TInterval span{kUnbounded, -kUnbounded};
-    const auto widen = [&](const TInterval& piece) {
-      if (piece.From > piece.To) return;
-      span.From = std::min(span.From, piece.From);
-      span.To = std::max(span.To, piece.To);
-    };
     const int128 y = int128{2} * Y;
     for (const auto& [cx, cy] : {std::pair{Ax, Ay}, std::pair{Bx, By}}) {
       const int128 rest = Radius * Radius - (y - cy) * (y - cy);
       if (rest < 0) continue;
       const int128 reach = FloorSqrt(static_cast<int64_t>(rest));
-      widen({-((reach - cx) >> 1), (cx + reach) >> 1});  // ceil and floor of the halves
-    }
-    if (Length2 > 0) {
-      const int128 h = y - Ay;
-      // 0 < (2x - Ax) Dx + h Dy < |B - A|², and |(2x - Ax) Dy - h Dx| <= BandHalf.
-      const TInterval along = SolveLinear(2 * Dx, h * Dy - Ax * Dx, 1, Length2 - 1);
-      const TInterval across = SolveLinear(2 * Dy, -h * Dx - Ax * Dy, -BandHalf, BandHalf);
-      widen({std::max(along.From, across.From), std::min(along.To, across.To)});
+      span = Union(span, {-((reach - cx) >> 1), (cx + reach) >> 1});  // ceil and floor of halves
     }
     return span;
+  }
+
+  // The band of row Y: 0 < (2x - Ax) Dx + h Dy < |B - A|² and |(2x - Ax) Dy - h Dx| <= BandHalf
+  // with h = 2Y - Ay; both constraints move by a fixed step per row.
+  TLinear Along(int64_t Y) const {
+    return {2 * Dx, (int128{2} * Y - Ay) * Dy - Ax * Dx, 2 * Dy, 1, Length2 - 1};
+  }
+  TLinear Across(int64_t Y) const {
+    return {2 * Dy, -(int128{2} * Y - Ay) * Dx - Ax * Dy, -2 * Dx, -BandHalf, BandHalf};
+  }
+
+  static TInterval Union(const TInterval& a, const TInterval& b) {
+    if (b.From > b.To) return a;
+    if (a.From > a.To) return b;
+    return {std::min(a.From, b.From), std::max(a.To, b.To)};
   }
 };
 
@@ -300,8 +372,25 @@ void AddStroke(TSpanSet& Spans, TPoint A, TPoint B, int Width, const TRect& Clip
   const int64_t top = static_cast<int64_t>(std::max<int128>(Clip.Top, -((-reachTop) >> 1)));
   const int64_t bottom =
       static_cast<int64_t>(std::min<int128>(Clip.Bottom, (reachBottom >> 1) + 1));
+  // Coordinates below 2^29 and radii below 2^28 keep every term of the band below 2^62.
+  const int128 limit = int128{1} << 29;
+  const bool walk = stroke.Length2 > 0 && stroke.Radius < limit / 2 &&
+                    std::max({stroke.Ax, -stroke.Ax, stroke.Ay, -stroke.Ay, stroke.Bx, -stroke.Bx,
+                              stroke.By, -stroke.By}) < limit;
+  TLinearWalk along(walk ? stroke.Along(top) : TLinear{}),
+      across(walk ? stroke.Across(top) : TLinear{});
   for (int64_t y = top; y < bottom; ++y) {
-    const TInterval row = stroke.Row(y);
+    TInterval band{1, 0};
+    if (walk) {
+      band = Intersection(along.Current(), across.Current());
+      along.Next();
+      across.Next();
+    } else if (stroke.Length2 > 0) {
+      const TLinear a = stroke.Along(y), c = stroke.Across(y);
+      band = Intersection(SolveLinear(a.Slope, a.Offset, a.Low, a.High),
+                          SolveLinear(c.Slope, c.Offset, c.Low, c.High));
+    }
+    const TInterval row = TStroke::Union(stroke.Discs(y), band);
     const int128 from = std::max<int128>(row.From, Clip.Left);
     const int128 to = std::min<int128>(row.To, Clip.Right - 1);
     if (from <= to) Spans.Add(y, static_cast<int64_t>(from), static_cast<int64_t>(to) + 1);
@@ -360,25 +449,14 @@ int64_t CrossingPixel(const TEdge& e, int64_t Y) {
 // every term fits in 64 bits): the numerator grows by 4 (X1 - X0) per row over the fixed
 // denominator 4 (Y1 - Y0), kept as quotient and remainder.
 struct TEdgeWalk {
-  int64_t Bottom, Quotient, Remainder, Denominator, StepQuotient, StepRemainder;
+  int64_t Bottom;
+  TFloorWalk Crossing;
 
-  TEdgeWalk(const TEdge& e, int64_t Y) : Bottom(e.Y1), Denominator(4 * (e.Y1 - e.Y0)) {
-    const int64_t numerator = CrossingNumerator<int64_t>(e, Y);
-    Quotient = static_cast<int64_t>(FloorDiv(numerator, Denominator));
-    Remainder = numerator - Quotient * Denominator;
-    const int64_t step = 4 * (e.X1 - e.X0);
-    StepQuotient = static_cast<int64_t>(FloorDiv(step, Denominator));
-    StepRemainder = step - StepQuotient * Denominator;
-  }
-  int64_t Pixel() const { return Quotient + (Remainder != 0); }
-  void Step() {
-    Quotient += StepQuotient;
-    Remainder += StepRemainder;
-    if (Remainder >= Denominator) {
-      Remainder -= Denominator;
-      ++Quotient;
-    }
-  }
+  TEdgeWalk(const TEdge& e, int64_t Y)
+      : Bottom(e.Y1),
+        Crossing(CrossingNumerator<int64_t>(e, Y), 4 * (e.X1 - e.X0), 4 * (e.Y1 - e.Y0)) {}
+  int64_t Pixel() const { return Crossing.Ceil(); }
+  void Step() { Crossing.Next(); }
 };
 
 void PaintCrossings(const TRasterTarget& Target, const TPaint& Paint, int64_t Y,
