@@ -493,6 +493,34 @@ TEST(CanvasFigure, PieAndChordCloseTheirFigures) {
             Filtered(circle.Interior, [](int x, int y) { return x - y > 4; }));
 }
 
+TEST(CanvasFigure, FiguresPaintEveryPixelOnce) {
+  // White xor white is black, so a pixel painted twice (fill under the outline, radii over the
+  // arc) turns white again: the xor picture must equal the copied one.
+  using TDraw = void (*)(TCanvas&);
+  const TDraw figures[] = {
+      [](TCanvas& c) { c.Pie(2, 3, 27, 22, 25, 20, 3, 4); },
+      [](TCanvas& c) { c.Pie(2, 3, 27, 22, 3, 4, 25, 20); },
+      [](TCanvas& c) { c.Chord(2, 3, 27, 22, 25, 5, 4, 18); },
+      [](TCanvas& c) { c.Arc(2, 3, 27, 22, 25, 5, 4, 18); },
+      [](TCanvas& c) { c.Ellipse(2, 3, 27, 22); },
+      [](TCanvas& c) { c.Rectangle(2, 3, 27, 22); },
+  };
+  for (int width : {1, 3, 4})
+    for (size_t i = 0; i < std::size(figures); ++i) {
+      TScene copied(30, 26), xored(30, 26);
+      for (TScene* scene : {&copied, &xored}) {
+        const bool xor_ = scene == &xored;
+        scene->Canvas.Pen().SetWidth(width);
+        scene->Canvas.Pen().SetColor(xor_ ? clWhite : clBlack);
+        scene->Canvas.Brush().SetColor(xor_ ? clWhite : clBlack);
+        scene->Canvas.Pen().SetMode(xor_ ? pmXor : pmCopy);
+        figures[i](scene->Canvas);
+      }
+      EXPECT_EQ(xored.Art(), copied.Art()) << "figure " << i << " width " << width;
+      EXPECT_GT(copied.Count(kPenColor), 20u);
+    }
+}
+
 TEST(CanvasFigure, PolygonAlternateFillOfASelfIntersectingStar) {
   const TPoint star[] = {{25, 3}, {38, 42}, {5, 17}, {45, 17}, {12, 42}};
   TScene scene(50, 50);
