@@ -325,8 +325,12 @@ void DrawArcFigure(TCanvas& Canvas, TArcKind Kind, int X1, int Y1, int X2, int Y
     TSpanSet fill;
     for (int64_t y = top; y < bottom; ++y) {
       const TFigureRow row = figure.Row(y);
+      // The outline's spans of the row, passed left to right with the pixels.
+      const std::span<const TSpanSet::TSpan> drawn = outline.Row(y);
+      size_t next = 0;
       AddWhere(fill, y, row.Inner0, row.Inner1, clip, [&](int64_t x) {
-        if (outline.Contains(x, y)) return false;
+        while (next < drawn.size() && drawn[next].X1 <= x) ++next;
+        if (next < drawn.size() && drawn[next].X0 <= x) return false;
         if (!halfPlane) return inSector(x, y);
         const TDirection q = DirectionOf(box, x, y);
         return Cross(chord, {q.U - from.U, q.V - from.V}) >= 0;

@@ -347,14 +347,11 @@ void TSpanSet::Merge() {
   FSpans.resize(kept);
 }
 
-bool TSpanSet::Contains(int64_t X, int64_t Y) const {
-  const auto after = std::upper_bound(FSpans.begin(), FSpans.end(), std::pair{Y, X},
-                                      [](const std::pair<int64_t, int64_t>& p, const TSpan& s) {
-                                        return p.first != s.Y ? p.first < s.Y : p.second < s.X0;
-                                      });
-  if (after == FSpans.begin()) return false;
-  const TSpan& span = *std::prev(after);
-  return span.Y == Y && X < span.X1;
+std::span<const TSpanSet::TSpan> TSpanSet::Row(int64_t Y) const {
+  const auto [first, last] =
+      std::equal_range(FSpans.begin(), FSpans.end(), TSpan{Y, 0, 0},
+                       [](const TSpan& a, const TSpan& b) { return a.Y < b.Y; });
+  return {first, last};
 }
 
 void TSpanSet::Paint(const TRasterTarget& Target, const TPaint& Paint) {

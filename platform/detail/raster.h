@@ -129,8 +129,8 @@ class TSpanSet {
   // Sorts and merges the spans; afterwards Spans() is the union, by row and then by x.
   void Merge();
   const std::vector<TSpan>& Spans() const { return FSpans; }
-  // Whether pixel (X, Y) lies in the merged set.
-  bool Contains(int64_t X, int64_t Y) const;
+  // The merged spans of row Y, left to right.
+  std::span<const TSpan> Row(int64_t Y) const;
   void Paint(const TRasterTarget& Target, const TPaint& Paint);
 
  private:
