@@ -33,6 +33,9 @@ class TBitmap32 {
   void SetPixel(int x, int y, uint32_t Color) { FPixels[Index(x, y)] = Color; }
   // Rows top to bottom, each Width pixels.
   const std::vector<uint32_t>& Pixels() const { return FPixels; }
+  // Row y (Width pixels), for code that writes whole rows; the caller keeps y in range.
+  uint32_t* Row(int y) { return FPixels.data() + Index(0, y); }
+  const uint32_t* Row(int y) const { return FPixels.data() + Index(0, y); }
 
   // The picture files. Each raises EFCreateError or EWriteError when the file cannot be
   // written, and EInOutError when the bitmap is empty or too large for the format.
