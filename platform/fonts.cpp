@@ -476,15 +476,21 @@ void FillBand(TBitmap32& Target, const TRect& Area, const TTextFrame& Frame, dou
   }
 }
 
-// C over D with coverage A, per channel, rounded to the nearest integer (255 is odd, so no
-// value lies halfway).
+// C over D with coverage A, per channel (C * A + D * (255 - A) + 127) / 255: the nearest integer
+// (255 is odd, so no value lies halfway). Red and blue share one word, each in 16 bits; their
+// values stay below 65153, where x / 255 is (x + 1 + (x >> 8)) >> 8.
 uint32_t Blend(uint32_t C, uint32_t D, uint32_t A) {
-  uint32_t out = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const uint32_t c = (C >> shift) & 0xFF, d = (D >> shift) & 0xFF;
-    out |= ((c * A + d * (255 - A) + 127) / 255) << shift;
-  }
-  return out;
+  const uint32_t rest = 255 - A;
+  const uint32_t redBlue = (C & 0xFF00FF) * A + (D & 0xFF00FF) * rest + 0x7F007F;
+  const uint32_t green = ((C >> 8) & 0xFF) * A + ((D >> 8) & 0xFF) * rest + 0x7F;
+  const uint32_t redBlueOut = ((redBlue + 0x10001 + ((redBlue >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+  const uint32_t greenOut = (green + 1 + (green >> 8)) >> 8;
+  return redBlueOut | greenOut << 8;
+}
+
+// A pixel's plain RGB value: a system colour resolved.
+uint32_t PlainColor(uint32_t Pixel) {
+  return Pixel < SystemColorBase ? Pixel & 0xFFFFFF : ColorToRGB(Pixel);
 }
 
 void DrawGlyph(TBitmap32& Target, const TRect& Area, const TGlyph& Glyph, int Left, int Top,
@@ -502,7 +508,7 @@ void DrawGlyph(TBitmap32& Target, const TRect& Area, const TGlyph& Glyph, int Le
       const uint32_t coverage = row[x - Left];
       if (coverage == 0) continue;
       Target.SetPixel(
-          x, y, coverage == 255 ? Color : Blend(Color, ColorToRGB(Target.Pixel(x, y)), coverage));
+          x, y, coverage == 255 ? Color : Blend(Color, PlainColor(Target.Pixel(x, y)), coverage));
     }
   }
 }
