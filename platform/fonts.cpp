@@ -157,11 +157,15 @@ class TSizedFont {
   const TGlyph& Glyph(char32_t Char) {
     if (Char < FAscii.size() && FAscii[Char]) return *FAscii[Char];
     if (const auto found = FGlyphs.find(Char); found != FGlyphs.end()) return found->second;
-    if (FGlyphs.size() >= MaxGlyphsPerSize) {
+    TGlyph rendered = Render(Char);
+    if (FGlyphs.size() >= MaxGlyphsPerSize ||
+        FBytes + rendered.Coverage.size() > MaxGlyphBytesPerSize) {
       FGlyphs.clear();
       FAscii.fill(nullptr);
+      FBytes = 0;
     }
-    const TGlyph& glyph = FGlyphs.emplace(Char, Render(Char)).first->second;
+    FBytes += rendered.Coverage.size();
+    const TGlyph& glyph = FGlyphs.emplace(Char, std::move(rendered)).first->second;
     if (Char < FAscii.size()) FAscii[Char] = &glyph;
     return glyph;
   }
@@ -248,7 +252,8 @@ class TSizedFont {
   int FUnderlineTop = 0;
   int FStrikeOutTop = 0;
   int FLineThickness = 1;
-  std::unordered_map<char32_t, TGlyph> FGlyphs;  // nodes stay put, so FAscii may point into it
+  std::unordered_map<char32_t, TGlyph> FGlyphs;
+  size_t FBytes = 0;  // coverage held by FGlyphs  // nodes stay put, so FAscii may point into it
   std::array<const TGlyph*, 128> FAscii{};
 };
 
@@ -427,11 +432,20 @@ struct TTextFrame {
   std::pair<double, double> Map(double U, double V) const {
     return {X + U * Direction.Cos + V * Direction.Sin, Y - U * Direction.Sin + V * Direction.Cos};
   }
-  TPoint MapRounded(double U, double V) const {
+  // The nearest pixel, in 64 bits: text near the end of the int range runs past it.
+  std::pair<int64_t, int64_t> MapRounded(double U, double V) const {
     const auto [x, y] = Map(U, V);
-    return {static_cast<int32_t>(std::lrint(x)), static_cast<int32_t>(std::lrint(y))};
+    return {std::llrint(x), std::llrint(y)};
   }
 };
+
+// A point limited to the int range.
+TPoint ClampedPoint(std::pair<int64_t, int64_t> Point) {
+  const auto clamp = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  return {clamp(Point.first), clamp(Point.second)};
+}
 
 TRect Intersection(const TRect& A, const TRect& B) {
   return {std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
@@ -493,14 +507,17 @@ uint32_t PlainColor(uint32_t Pixel) {
   return Pixel < SystemColorBase ? Pixel & 0xFFFFFF : ColorToRGB(Pixel);
 }
 
-void DrawGlyph(TBitmap32& Target, const TRect& Area, const TGlyph& Glyph, int Left, int Top,
+// Glyph pixels at (Left, Top) inside Area. In 64 bits, so that a glyph placed near the end of
+// the int range cannot wrap around.
+void DrawGlyph(TBitmap32& Target, const TRect& Area, const TGlyph& Glyph, int64_t Left, int64_t Top,
                uint32_t Color) {
-  // In 64 bits: a glyph drawn near the end of the int range must not wrap around.
-  const int64_t right = int64_t{Left} + Glyph.Width, bottom = int64_t{Top} + Glyph.Rows;
-  const int x0 = std::max(Area.Left, Left),
-            x1 = static_cast<int>(std::min<int64_t>(Area.Right, right));
-  const int y0 = std::max(Area.Top, Top),
-            y1 = static_cast<int>(std::min<int64_t>(Area.Bottom, bottom));
+  const auto within = [](int64_t v, int low, int high) {
+    return static_cast<int>(std::clamp<int64_t>(v, low, high));
+  };
+  const int x0 = within(Left, Area.Left, Area.Right);
+  const int x1 = within(Left + Glyph.Width, Area.Left, Area.Right);
+  const int y0 = within(Top, Area.Top, Area.Bottom);
+  const int y1 = within(Top + Glyph.Rows, Area.Top, Area.Bottom);
   for (int y = y0; y < y1; ++y) {
     const uint8_t* row =
         Glyph.Coverage.data() + static_cast<size_t>(y - Top) * static_cast<size_t>(Glyph.Width);
@@ -513,10 +530,11 @@ void DrawGlyph(TBitmap32& Target, const TRect& Area, const TGlyph& Glyph, int Le
   }
 }
 
+// The sum of the advances, limited to the int range.
 int WidthOf(TSizedFont& Upright, std::u32string_view Chars) {
-  int width = 0;
+  int64_t width = 0;
   for (char32_t c : Chars) width += Upright.Glyph(c).Advance;
-  return width;
+  return static_cast<int>(std::min<int64_t>(width, INT32_MAX));
 }
 
 }  // namespace
@@ -558,12 +576,12 @@ TPoint DrawText(TBitmap32& Target, const TRect& Clip, const TFont& Font,
   const int ascent = upright.Ascent(), height = ascent + upright.Descent();
   if (area.Left < area.Right && area.Top < area.Bottom) {
     if (Background) FillBand(Target, area, frame, 0, width, 0, height, ColorToRGB(*Background));
-    int pen = 0;
+    int64_t pen = 0;
     for (char32_t c : chars) {
       const int advance = upright.Glyph(c).Advance;
       const TGlyph& glyph = turned.Glyph(c);
-      const TPoint origin = frame.MapRounded(pen, ascent);
-      DrawGlyph(Target, area, glyph, origin.X + glyph.Left, origin.Y - glyph.Top, color);
+      const auto [x, y] = frame.MapRounded(static_cast<double>(pen), ascent);
+      DrawGlyph(Target, area, glyph, x + glyph.Left, y - glyph.Top, color);
       pen += advance;
     }
     const TFontStyles style = Font.Style();
@@ -573,7 +591,7 @@ TPoint DrawText(TBitmap32& Target, const TRect& Clip, const TFont& Font,
       if (style.Contains(line))
         FillBand(Target, area, frame, 0, width, ascent + top, ascent + top + thickness, color);
   }
-  return frame.MapRounded(width, 0);
+  return ClampedPoint(frame.MapRounded(width, 0));
 }
 
 void DrawTextInRect(TBitmap32& Target, const TRect& Clip, const TRect& Rect, const TFont& Font,

@@ -19,8 +19,9 @@
 // glyphs set the pixels whose bit is on. Background cells, underlines and strike-outs are filled
 // polygons: a pixel belongs to one when its centre lies inside (even-odd).
 //
-// The cache is shared by all threads behind one lock; it holds at most MaxSizedFonts sizes and
-// MaxGlyphsPerSize glyphs of each and starts afresh when a bound is reached.
+// The cache is shared by all threads behind one lock; it holds at most MaxSizedFonts sizes, and
+// of each at most MaxGlyphsPerSize glyphs of MaxGlyphBytesPerSize bytes of coverage together; a
+// part that reaches its bound starts afresh.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,7 @@ namespace zeb::detail {
 inline constexpr int MaxEmPixels = 4096;
 inline constexpr size_t MaxSizedFonts = 64;
 inline constexpr size_t MaxGlyphsPerSize = 4096;
+inline constexpr size_t MaxGlyphBytesPerSize = size_t{16} << 20;
 
 // The characters of Text: UTF-8, and every byte that does not belong to a well-formed UTF-8
 // sequence as its Windows-1252 character.

@@ -8,6 +8,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -118,6 +119,20 @@ TEST(TextMetrics, PositiveHeightIsTheCellHeight) {
   for (int height : {8, 12, 13, 16, 20, 33, 100}) {
     canvas.Font().SetHeight(height);
     EXPECT_EQ(canvas.TextHeight("x"), height) << height;
+  }
+}
+
+TEST(TextMetrics, ZeroAndHugeHeightsTakeTheDefaultAndTheLargestSize) {
+  const struct {
+    int Height;
+    int SameAs;
+  } cases[] = {{0, -11}, {-100000, -detail::MaxEmPixels}, {100000, -detail::MaxEmPixels}};
+  TCanvas canvas, reference;
+  for (TCanvas* c : {&canvas, &reference}) c->Font().SetName("DejaVu Sans");
+  for (const auto& c : cases) {
+    canvas.Font().SetHeight(c.Height);
+    reference.Font().SetHeight(c.SameAs);
+    EXPECT_EQ(canvas.TextExtent("Wg"), reference.TextExtent("Wg")) << c.Height;
   }
 }
 
@@ -283,6 +298,20 @@ TEST(TextOut, SeparateCanvasesDrawFromSeveralThreads) {
     });
   for (std::thread& t : threads) t.join();
   for (auto& c : canvases) EXPECT_EQ(c->Bitmap, expected.Bitmap);
+}
+
+TEST(TextOut, FarOutsideTheIntRangeDrawsNothing) {
+  TTextCanvas c(40, 20, 30);
+  c.Canvas.Brush().SetColor(clYellow);
+  const std::string text(200, 'W');
+  for (const auto& [x, y] : {std::pair{INT32_MAX - 5, 0}, std::pair{INT32_MIN, INT32_MIN + 1},
+                             std::pair{-c.Canvas.TextWidth(text), 0}}) {
+    c.Canvas.TextOut(x, y, text);
+    EXPECT_EQ(PaintedBounds(c.Bitmap), (TRect{40, 20, 0, 0})) << x;
+  }
+  EXPECT_EQ(c.Canvas.PenPos(), (TPoint{0, 0}));
+  c.Canvas.TextOut(INT32_MAX - 5, 0, text);
+  EXPECT_EQ(c.Canvas.PenPos(), (TPoint{INT32_MAX, 0}));
 }
 
 TEST(TextRect, DrawsOnlyInsideItsRectangle) {
