@@ -147,7 +147,6 @@ class TSizedFont {
 
   int Ascent() const { return FAscent; }
   int Descent() const { return FDescent; }
-  int Orientation() const { return FOrientation; }
   // Top of the underline and of the strike-out below the baseline, and their thickness.
   int UnderlineTop() const { return FUnderlineTop; }
   int StrikeOutTop() const { return FStrikeOutTop; }
@@ -252,8 +251,8 @@ class TSizedFont {
   int FUnderlineTop = 0;
   int FStrikeOutTop = 0;
   int FLineThickness = 1;
-  std::unordered_map<char32_t, TGlyph> FGlyphs;
-  size_t FBytes = 0;  // coverage held by FGlyphs  // nodes stay put, so FAscii may point into it
+  std::unordered_map<char32_t, TGlyph> FGlyphs;  // nodes stay put, so FAscii may point into it
+  size_t FBytes = 0;                             // coverage held by FGlyphs
   std::array<const TGlyph*, 128> FAscii{};
 };
 
