@@ -8,8 +8,10 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -255,6 +257,32 @@ TEST(TextOut, QuarterTurnSwapsTheCellsSides) {
   // Counter-clockwise: the baseline runs upwards from (30, 150), the cell's top to the left.
   EXPECT_EQ(PaintedBounds(c.Bitmap), (TRect{30, 150 - extent.cx, 30 + extent.cy, 150}));
   EXPECT_EQ(c.Canvas.PenPos(), (TPoint{30, 150 - extent.cx}));
+}
+
+TEST(TextOut, TurnedOpaqueCellIsThePixelsWhoseCentresItCovers) {
+  // Blanks draw no glyph pixels, so the painted pixels are the turned cell alone. The angles
+  // leave no pixel centre on an edge.
+  for (int orientation : {300, 1200, 2100, 3300}) {
+    TTextCanvas c(120, 120, 20);
+    c.Canvas.Brush().SetColor(clRed);
+    c.Canvas.Font().SetOrientation(orientation);
+    const TSize extent = c.Canvas.TextExtent("     ");
+    c.Canvas.TextOut(60, 60, "     ");
+    const double angle = orientation * std::numbers::pi / 1800;
+    const double along[2] = {std::cos(angle), -std::sin(angle)};
+    const double across[2] = {std::sin(angle), std::cos(angle)};
+    int painted = 0;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 120; ++x) {
+        const double dx = x + 0.5 - 60, dy = y + 0.5 - 60;
+        const double u = dx * along[0] + dy * along[1], v = dx * across[0] + dy * across[1];
+        const bool inside = u > 0 && u < extent.cx && v > 0 && v < extent.cy;
+        ASSERT_EQ(c.Bitmap.Pixel(x, y), inside ? clRed : kWhite)
+            << orientation << ": " << x << ", " << y;
+        painted += inside;
+      }
+    EXPECT_GT(painted, extent.cx * extent.cy / 2) << orientation;
+  }
 }
 
 TEST(TextOut, TurnedGlyphsAreTheUprightOnesTurned) {
