@@ -12,15 +12,6 @@ namespace zeb {
 
 namespace {
 
-// The extension of FileName from its last dot, lower-cased ("" when there is none).
-std::string LowerExtension(const std::string& FileName) {
-  const size_t dot = FileName.find_last_of("./");
-  if (dot == std::string::npos || FileName[dot] != '.') return "";
-  std::string extension = FileName.substr(dot);
-  std::transform(extension.begin(), extension.end(), extension.begin(), AsciiToLower);
-  return extension;
-}
-
 // Takes a decoded picture's pixels and format; the canvas is re-pointed at the new pixels.
 void Adopt(TBitmap& Bitmap, detail::TLoadedPicture&& Picture) {
   Bitmap.Pixels() = std::move(Picture.Pixels);
@@ -29,6 +20,21 @@ void Adopt(TBitmap& Bitmap, detail::TLoadedPicture&& Picture) {
 }
 
 }  // namespace
+
+namespace detail {
+
+size_t ExtensionStart(std::string_view FileName) {
+  const size_t dot = FileName.find_last_of("./");
+  return dot != std::string_view::npos && FileName[dot] == '.' ? dot : FileName.size();
+}
+
+std::string LowerExtension(std::string_view FileName) {
+  std::string extension(FileName.substr(ExtensionStart(FileName)));
+  std::transform(extension.begin(), extension.end(), extension.begin(), AsciiToLower);
+  return extension;
+}
+
+}  // namespace detail
 
 TBitmap::TBitmap() : FCanvas(std::make_unique<TCanvas>(&FPixels)) {}
 
@@ -58,7 +64,7 @@ void TBitmap::LoadFromFile(const std::string& FileName) {
 }
 
 void TBitmap::SaveToFile(const std::string& FileName) const {
-  const std::string extension = LowerExtension(FileName);
+  const std::string extension = detail::LowerExtension(FileName);
   if (extension == ".bmp") {
     FPixels.SaveToBMPFile(FileName);
   } else if (extension == ".png") {

@@ -7,12 +7,11 @@
 // pages one at a time into a second page bitmap.
 #include <zlib.h>
 
-#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
-#include "platform/ascii.h"
+#include "platform/detail/picture_files.h"
 #include "platform/exceptions.h"
 #include "platform/graphics.h"
 #include "platform/stream.h"
@@ -87,18 +86,9 @@ void InflatePage(const std::vector<uint8_t>& Deflated, TBitmap32& Page) {
   }
 }
 
-bool EndsWithPdf(const std::string& FileName) {
-  if (FileName.size() < 4) return false;
-  std::string tail = FileName.substr(FileName.size() - 4);
-  std::transform(tail.begin(), tail.end(), tail.begin(), AsciiToLower);
-  return tail == ".pdf";
-}
-
-// "out.png" -> "out3.png": the page number before the extension (after the last dot of the
-// last path component; at the end when there is none).
+// "out.png" -> "out3.png": the page number before the extension.
 std::string PageFileName(const std::string& Pattern, int Page) {
-  const size_t dot = Pattern.find_last_of("./");
-  const size_t cut = dot != std::string::npos && Pattern[dot] == '.' ? dot : Pattern.size();
+  const size_t cut = detail::ExtensionStart(Pattern);
   return Pattern.substr(0, cut) + std::to_string(Page) + Pattern.substr(cut);
 }
 
@@ -164,7 +154,8 @@ class TPdfWriter {
 
   void StreamObject(int Number, const std::string& Dictionary, const uint8_t* Data, size_t Size) {
     Begin(Number);
-    Put("<< " + Dictionary + " /Length " + std::to_string(Size) + " >>\nstream\n");
+    const std::string entries = Dictionary.empty() ? "" : Dictionary + " ";
+    Put("<< " + entries + "/Length " + std::to_string(Size) + " >>\nstream\n");
     Put(Data, Size);
     Put("\nendstream\nendobj\n");
   }
@@ -269,7 +260,7 @@ void TPrinter::EndDoc() {
   if (!FPrinting) throw EPrinter("Printer: EndDoc without an open document");
   if (FOutputFileName.empty()) throw EPrinter("Printer: EndDoc without an OutputFileName");
   const std::vector<std::vector<uint8_t>>& finished = FPages->Finished;
-  if (EndsWithPdf(FOutputFileName)) {
+  if (detail::LowerExtension(FOutputFileName) == ".pdf") {
     const std::vector<uint8_t> last = DeflatePage(FPages->Current);
     std::vector<const std::vector<uint8_t>*> pages;
     for (const std::vector<uint8_t>& page : finished) pages.push_back(&page);

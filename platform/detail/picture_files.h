@@ -7,9 +7,11 @@
 // source and the problem.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/bitmap.h"
 #include "platform/graphics.h"
@@ -45,5 +47,11 @@ TLoadedPicture ReadPicture(std::span<const uint8_t> Bytes, const std::string& So
                            int64_t MaxPixels = MaxPicturePixels);
 // ReadPicture on a file's content; a file that cannot be read is an EInOutError as well.
 TLoadedPicture ReadPictureFile(const std::string& FileName);
+
+// Where the extension of FileName begins: the last dot of its last path component, or the end of
+// the name when that component has none.
+size_t ExtensionStart(std::string_view FileName);
+// That extension with its dot, lower-cased ("" when there is none).
+std::string LowerExtension(std::string_view FileName);
 
 }  // namespace zeb::detail
