@@ -428,6 +428,21 @@ struct TJpegImage {
   std::longjmp(Error.Error.Jump, 1);
 }
 
+// A progressive JPEG may hold any number of scans, and each costs a pass over the whole
+// picture: a small hostile file of thousands of empty scans would take minutes. Real files
+// have about ten.
+constexpr int kMaxJpegScans = 100;
+
+void JpegScanLimit(j_common_ptr cinfo) {
+  const auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (decompress->input_scan_number > kMaxJpegScans) {
+    auto* error = reinterpret_cast<TJpegError*>(cinfo->err);
+    std::snprintf(error->Error.Message, sizeof error->Error.Message, "more than %d scans",
+                  kMaxJpegScans);
+    std::longjmp(error->Error.Jump, 1);
+  }
+}
+
 // CMYK as Adobe writes it (inverted, so 255 is no ink) or as plain ink amounts.
 uint32_t CmykToRGB(const uint8_t* Sample, bool Inverted) {
   auto channel = [&](uint8_t Ink) {
@@ -460,6 +475,9 @@ bool DecodeJpeg(TJpegError& Error, std::span<const uint8_t> Bytes, int64_t MaxPi
     return false;
   }
   jpeg_create_decompress(&cinfo);
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = JpegScanLimit;
+  cinfo.progress = &progress;
   jpeg_mem_src(&cinfo, Bytes.data(), static_cast<unsigned long>(Bytes.size()));
   jpeg_read_header(&cinfo, TRUE);
   const int64_t width = cinfo.image_width, height = cinfo.image_height;

@@ -397,9 +397,10 @@ TEST(TBitmapFiles, PngGreyBecomesRgb) {
   EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
 }
 
-// A uniform JPEG of Components samples per pixel in ColorSpace.
+// A uniform JPEG of Sample.size() samples per pixel in ColorSpace, with the scans given (the
+// default: one sequential scan).
 void WriteUniformJpeg(const std::string& Path, int Size, J_COLOR_SPACE ColorSpace,
-                      std::vector<uint8_t> Sample) {
+                      std::vector<uint8_t> Sample, const std::vector<jpeg_scan_info>& Scans = {}) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr error;
   cinfo.err = jpeg_std_error(&error);
@@ -412,6 +413,10 @@ void WriteUniformJpeg(const std::string& Path, int Size, J_COLOR_SPACE ColorSpac
   cinfo.in_color_space = ColorSpace;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, 100, TRUE);
+  if (!Scans.empty()) {
+    cinfo.scan_info = Scans.data();
+    cinfo.num_scans = static_cast<int>(Scans.size());
+  }
   jpeg_start_compress(&cinfo, TRUE);
   std::vector<uint8_t> row;
   for (int x = 0; x < Size; ++x) row.insert(row.end(), Sample.begin(), Sample.end());
@@ -422,6 +427,21 @@ void WriteUniformJpeg(const std::string& Path, int Size, J_COLOR_SPACE ColorSpac
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
   std::fclose(file);
+}
+
+// A progressive grey JPEG of 127 scans: the DC coefficients, then each AC coefficient alone,
+// first without its lowest bit and then that bit.
+std::string JpegOf127Scans() {
+  std::vector<jpeg_scan_info> scans(127);
+  scans[0] = {1, {0}, 0, 0, 0, 0};
+  for (int k = 1; k <= 63; ++k) {
+    scans[static_cast<size_t>(k)] = {1, {0}, k, k, 0, 1};
+    scans[static_cast<size_t>(63 + k)] = {1, {0}, k, k, 1, 0};
+  }
+  TScratchDir dir;
+  const std::string path = dir.PathOf("scans.jpg");
+  WriteUniformJpeg(path, 8, JCS_GRAYSCALE, {90}, scans);
+  return ReadFileBytes(path);
 }
 
 // CMYK as libjpeg writes it carries an Adobe marker, so its samples are read as inverted ink:
@@ -651,6 +671,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return jpeg.substr(0, jpeg.size() / 2);
                      },
                      "JPEG file"},
+        THostileCase{"JpegOfTooManyScans", JpegOf127Scans, "JPEG file"},
         THostileCase{"JpegOnlyItsStart",
                      [] {
                        return Bytes({0xFF, 0xD8, 0xFF});
