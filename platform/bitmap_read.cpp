@@ -85,10 +85,14 @@ class TBmpReader {
   TLoadedPicture Read() {
     ReadHeaders();
     ReadPalette();
+    const bool rle = FHeader.Compression == kBiRle8 || FHeader.Compression == kBiRle4;
+    // Uncompressed rows must be in the file before their pixels are allocated; RLE data may
+    // leave any part of the picture out, so only the pixel limit bounds it.
+    if (!rle && !Holds(FHeader.PixelOffset, UncompressedSize())) Fail("truncated pixel data");
     TLoadedPicture picture{
         TBitmap32(static_cast<int>(FHeader.Width), static_cast<int>(FHeader.Height)),
         FormatOfBits()};
-    if (FHeader.Compression == kBiRle8 || FHeader.Compression == kBiRle4) {
+    if (rle) {
       ReadRle(picture.Pixels);
     } else {
       ReadUncompressed(picture.Pixels);
@@ -236,12 +240,18 @@ class TBmpReader {
     return static_cast<int>(FHeader.TopDown ? Row : FHeader.Height - 1 - Row);
   }
 
+  uint64_t RowBits() const { return static_cast<uint64_t>(FHeader.Width) * FHeader.Bits; }
+
+  // Rows are padded to 32 bits.
+  uint64_t Stride() const { return (RowBits() + 31) / 32 * 4; }
+
+  // The bytes of the uncompressed rows; the last row's padding may be missing.
+  uint64_t UncompressedSize() const {
+    return Stride() * static_cast<uint64_t>(FHeader.Height - 1) + (RowBits() + 7) / 8;
+  }
+
   void ReadUncompressed(TBitmap32& Pixels) const {
-    const uint64_t rowBits = static_cast<uint64_t>(FHeader.Width) * FHeader.Bits;
-    const uint64_t stride = (rowBits + 31) / 32 * 4;
-    // The last row's padding may be missing.
-    const uint64_t needed = stride * static_cast<uint64_t>(FHeader.Height - 1) + (rowBits + 7) / 8;
-    if (!Holds(FHeader.PixelOffset, needed)) Fail("truncated pixel data");
+    const uint64_t stride = Stride();
     for (int64_t row = 0; row < FHeader.Height; ++row) {
       const uint8_t* data = FBytes.data() + FHeader.PixelOffset + stride * row;
       const int y = PictureRow(row);
@@ -285,6 +295,10 @@ class TBmpReader {
     int64_t x = 0, row = 0;
     size_t at = FHeader.PixelOffset;
     auto put = [&](uint8_t Index) { indices[static_cast<size_t>(row * width + x++)] = Index; };
+    // Pixel I of a run: RLE4 alternates the high and the low nibble.
+    auto index = [four](uint8_t Byte, int I) -> uint8_t {
+      return four ? (I % 2 == 0 ? Byte >> 4 : Byte & 15) : Byte;
+    };
     auto checkRun = [&](int64_t Count) {
       if (row >= FHeader.Height) Fail("RLE data beyond the last row");
       if (x + Count > width) Fail("RLE run beyond the end of a row");
@@ -298,7 +312,7 @@ class TBmpReader {
       at += 2;
       if (count > 0) {
         checkRun(count);
-        for (int i = 0; i < count; ++i) put(four ? (i % 2 == 0 ? value >> 4 : value & 15) : value);
+        for (int i = 0; i < count; ++i) put(index(value, i));
       } else if (value == 0) {
         x = 0;
         if (++row > FHeader.Height) Fail("RLE data beyond the last row");
@@ -314,10 +328,7 @@ class TBmpReader {
         const size_t bytes = four ? (value + 1u) / 2 : value;
         if (end - at < bytes) Fail("truncated RLE data");
         checkRun(value);
-        for (int i = 0; i < value; ++i) {
-          const uint8_t byte = FBytes[at + (four ? i / 2 : i)];
-          put(four ? (i % 2 == 0 ? byte >> 4 : byte & 15) : byte);
-        }
+        for (int i = 0; i < value; ++i) put(index(FBytes[at + (four ? i / 2 : i)], i));
         at += std::min(end - at, (bytes + 1) / 2 * 2);
       }
     }
@@ -373,6 +384,18 @@ bool AllocateRows(TPngImage& Image, size_t RowBytes) {
   return true;
 }
 
+// Deflate expands its input at most 1032-fold, so a file of FileSize bytes cannot hold more
+// filtered rows than this: checked before the rows are allocated, it keeps a small file that
+// claims a large picture from costing large memory.
+bool DataCanFit(png_structp png, png_infop info, size_t FileSize) {
+  constexpr uint64_t kMaxDeflateRatio = 1032;
+  const uint64_t rowBits = uint64_t{png_get_image_width(png, info)} * png_get_channels(png, info) *
+                           png_get_bit_depth(png, info);
+  const uint64_t filteredBytes =
+      uint64_t{png_get_image_height(png, info)} * (1 + (rowBits + 7) / 8);
+  return filteredBytes <= kMaxDeflateRatio * FileSize;
+}
+
 // Decodes into Image; false with Error.Message set on failure.
 bool DecodePng(TCodecError& Error, TPngSource& Source, int64_t MaxPixels, TPngImage& Image) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &Error, PngError, PngWarning);
@@ -395,6 +418,7 @@ bool DecodePng(TCodecError& Error, TPngSource& Source, int64_t MaxPixels, TPngIm
   if (int64_t{Image.Width} * Image.Height > MaxPixels) {
     PngError(png, TLimitMessage(Image.Width, Image.Height).Text);
   }
+  if (!DataCanFit(png, info, Source.Bytes.size())) PngError(png, "too little data for the size");
   Image.Alpha = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) != 0 ||
                 png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   png_set_expand(png);

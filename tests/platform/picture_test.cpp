@@ -509,7 +509,8 @@ TBmpSpec Rle8(std::string Data, int Width = 2, int Height = 1) {
 struct THostileCase {
   const char* Name;
   std::function<std::string()> File;
-  const char* Prefix;  // the message's start
+  const char* Prefix;        // the message's start
+  const char* Problem = "";  // a part of the message
 };
 
 void PrintTo(const THostileCase& c, std::ostream* out) {
@@ -530,6 +531,7 @@ TEST_P(HostileFiles, RaiseAndLeaveTheBitmapUnchanged) {
     ADD_FAILURE() << "no error";
   } catch (const EInOutError& error) {
     EXPECT_EQ(std::string(error.what()).rfind(c.Prefix, 0), 0u) << error.what();
+    EXPECT_NE(std::string(error.what()).find(c.Problem), std::string::npos) << error.what();
   }
   EXPECT_EQ(bitmap.Pixels(), before);
   EXPECT_EQ(bitmap.PixelFormat(), pf8bit);
@@ -664,6 +666,9 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "PNG file"},
         THostileCase{"PngHugeDimensions", [] { return PngOfSize(100000, 100000); }, "PNG file"},
+        // 64 million pixels are within the limit, but a file of 1 kB cannot hold them.
+        THostileCase{"PngLargerThanItsData", [] { return PngOfSize(8000, 8000); }, "PNG file",
+                     "too little data"},
         THostileCase{"PngZeroWidth", [] { return PngOfSize(0, 16); }, "PNG file"},
         THostileCase{"JpegTruncated",
                      [] {
