@@ -16,3 +16,6 @@ write_basic_package_version_file("${PROJECT_BINARY_DIR}/zebConfigVersion.cmake"
                                  COMPATIBILITY SameMajorVersion)
 install(FILES "${PROJECT_BINARY_DIR}/zebConfig.cmake" "${PROJECT_BINARY_DIR}/zebConfigVersion.cmake"
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zeb)
+# The resource helper, so that applications compile their own pictures in as named resources.
+install(FILES cmake/ZebResources.cmake cmake/ZebResourceSource.cmake
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zeb)

@@ -1,11 +1,9 @@
 #include "platform/bitmap.h"
 
-#include <png.h>
+#include "platform/detail/picture_codec.h"
 
-// jpeglib.h needs size_t and FILE declared before it.
-#include <cstdio>
-
-#include <jpeglib.h>
+// The message codes of libjpeg (after jpeglib.h, which the line above includes).
+#include <jerror.h>
 
 #include <algorithm>
 #include <array>
@@ -37,29 +35,16 @@ void PutLE32(std::vector<uint8_t>& out, uint32_t v) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(v >> shift));
 }
 
-[[noreturn]] void RaiseFormatError(const char* Format, const std::string& FileName,
-                                   const char* Problem) {
-  throw EInOutError(std::string(Format) + " file \"" + FileName + "\": " + Problem);
+// The writers' messages name the file: `PNG file "a.png": problem`.
+[[noreturn]] void RaiseFileError(const char* Format, const std::string& FileName,
+                                 const std::string& Problem) {
+  detail::RaiseFormatError(Format, "file \"" + FileName + "\"", Problem);
 }
-
-// libpng and libjpeg report errors through a callback that must not return; the callbacks
-// below jump back to the encoder function, which holds no object with a destructor between
-// setjmp and the jump, and report the message.
 
 struct TPngTarget {
   std::vector<uint8_t>* Bytes;
   bool OutOfMemory;
-  std::jmp_buf Jump;
-  char Message[200];
 };
-
-void PngError(png_structp png, png_const_charp message) {
-  auto* target = static_cast<TPngTarget*>(png_get_error_ptr(png));
-  std::snprintf(target->Message, sizeof target->Message, "%s", message);
-  std::longjmp(target->Jump, 1);
-}
-
-void PngWarning(png_structp, png_const_charp) {}
 
 void PngWrite(png_structp png, png_bytep data, size_t length) {
   auto* target = static_cast<TPngTarget*>(png_get_io_ptr(png));
@@ -75,18 +60,20 @@ void PngWrite(png_structp png, png_bytep data, size_t length) {
 void PngFlush(png_structp) {}
 
 // Encodes Height rows of Width RGB triples; false with target.Message set on failure.
-bool EncodePng(TPngTarget& target, int Width, int Height, const uint8_t* const* Rows) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &target, PngError, PngWarning);
+bool EncodePng(TPngTarget& target, detail::TCodecError& error, int Width, int Height,
+               const uint8_t* const* Rows) {
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, detail::PngError, detail::PngWarning);
   if (png == nullptr) {
-    std::snprintf(target.Message, sizeof target.Message, "out of memory");
+    std::snprintf(error.Message, sizeof error.Message, "out of memory");
     return false;
   }
   png_infop info = png_create_info_struct(png);
-  if (setjmp(target.Jump)) {
+  if (setjmp(error.Jump)) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  if (info == nullptr) PngError(png, "out of memory");
+  if (info == nullptr) detail::PngError(png, "out of memory");
   png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
   png_set_write_fn(png, &target, PngWrite, PngFlush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(Width), static_cast<png_uint_32>(Height), 8,
@@ -96,33 +83,17 @@ bool EncodePng(TPngTarget& target, int Width, int Height, const uint8_t* const* 
   png_write_rows(png, const_cast<png_bytepp>(Rows), static_cast<png_uint_32>(Height));
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  if (target.OutOfMemory) std::snprintf(target.Message, sizeof target.Message, "out of memory");
+  if (target.OutOfMemory) std::snprintf(error.Message, sizeof error.Message, "out of memory");
   return !target.OutOfMemory;
 }
 
-struct TJpegError {
-  jpeg_error_mgr Manager;
-  std::jmp_buf Jump;
-  char Message[JMSG_LENGTH_MAX];
-};
-
-void JpegErrorExit(j_common_ptr cinfo) {
-  auto* error = reinterpret_cast<TJpegError*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, error->Message);
-  std::longjmp(error->Jump, 1);
-}
-
-void JpegSilence(j_common_ptr, int) {}
-
 // Encodes Height rows of Width RGB triples into a buffer that libjpeg allocates (*Out, freed
 // by the caller with free); false with error.Message set on failure.
-bool EncodeJpeg(TJpegError& error, int Width, int Height, int Quality, const uint8_t* const* Rows,
-                unsigned char** Out, unsigned long* OutSize) {
+bool EncodeJpeg(detail::TJpegError& error, int Width, int Height, int Quality,
+                const uint8_t* const* Rows, unsigned char** Out, unsigned long* OutSize) {
   jpeg_compress_struct cinfo;
-  cinfo.err = jpeg_std_error(&error.Manager);
-  error.Manager.error_exit = JpegErrorExit;
-  error.Manager.emit_message = JpegSilence;
-  if (setjmp(error.Jump)) {
+  cinfo.err = detail::InstallJpegError(error);
+  if (setjmp(error.Error.Jump)) {
     jpeg_destroy_compress(&cinfo);
     return false;
   }
@@ -173,12 +144,12 @@ void TBitmap32::RGBRow(int y, uint8_t* Out) const {
 void TBitmap32::SaveToBMPFile(const std::string& FileName) const {
   constexpr uint32_t kHeadersSize = 14 + 40;
   constexpr uint32_t kPixelsPerMetre = 2835;  // 72 dpi
-  if (Empty()) RaiseFormatError("BMP", FileName, "the bitmap is empty");
+  if (Empty()) RaiseFileError("BMP", FileName, "the bitmap is empty");
   // Rows of 3 bytes per pixel, padded to a multiple of 4 bytes, stored bottom row first.
   const uint64_t stride = (3 * static_cast<uint64_t>(FWidth) + 3) / 4 * 4;
   const uint64_t imageSize = stride * static_cast<uint64_t>(FHeight);
   if (imageSize > std::numeric_limits<uint32_t>::max() - kHeadersSize) {
-    RaiseFormatError("BMP", FileName, "the bitmap is too large for the format");
+    RaiseFileError("BMP", FileName, "the bitmap is too large for the format");
   }
   std::vector<uint8_t> bytes;
   bytes.reserve(kHeadersSize + imageSize);
@@ -210,32 +181,33 @@ void TBitmap32::SaveToBMPFile(const std::string& FileName) const {
 }
 
 void TBitmap32::SaveToPNGFile(const std::string& FileName) const {
-  if (Empty()) RaiseFormatError("PNG", FileName, "the bitmap is empty");
+  if (Empty()) RaiseFileError("PNG", FileName, "the bitmap is empty");
   std::vector<const uint8_t*> rows;
   const std::vector<uint8_t> rgb = RGBRows(rows);
   std::vector<uint8_t> bytes;
-  TPngTarget target{&bytes, false, {}, {}};
-  if (!EncodePng(target, FWidth, FHeight, rows.data())) {
-    RaiseFormatError("PNG", FileName, target.Message);
+  TPngTarget target{&bytes, false};
+  detail::TCodecError error{};
+  if (!EncodePng(target, error, FWidth, FHeight, rows.data())) {
+    RaiseFileError("PNG", FileName, error.Message);
   }
   WriteFile(FileName, bytes.data(), bytes.size());
 }
 
 void TBitmap32::SaveToJPEGFile(const std::string& FileName, int Quality) const {
-  if (Empty()) RaiseFormatError("JPEG", FileName, "the bitmap is empty");
+  if (Empty()) RaiseFileError("JPEG", FileName, "the bitmap is empty");
   if (FWidth > JPEG_MAX_DIMENSION || FHeight > JPEG_MAX_DIMENSION) {
-    RaiseFormatError("JPEG", FileName, "the bitmap is too large for the format");
+    RaiseFileError("JPEG", FileName, "the bitmap is too large for the format");
   }
   std::vector<const uint8_t*> rows;
   const std::vector<uint8_t> rgb = RGBRows(rows);
-  TJpegError error{};
+  detail::TJpegError error{};
   unsigned char* out = nullptr;
   unsigned long outSize = 0;
   const bool encoded =
       EncodeJpeg(error, FWidth, FHeight, std::clamp(Quality, 1, 100), rows.data(), &out, &outSize);
   // libjpeg allocates the output with malloc, even when encoding fails half-way.
   const std::unique_ptr<unsigned char, void (*)(void*)> owned(out, &std::free);
-  if (!encoded) RaiseFormatError("JPEG", FileName, error.Message);
+  if (!encoded) RaiseFileError("JPEG", FileName, error.Error.Message);
   WriteFile(FileName, owned.get(), outSize);
 }
 
@@ -250,5 +222,44 @@ std::vector<uint8_t> TBitmap32::RGBRows(std::vector<const uint8_t*>& Rows) const
   }
   return rgb;
 }
+
+namespace detail {
+
+void RaiseFormatError(const char* Format, const std::string& Source, const std::string& Problem) {
+  throw EInOutError(std::string(Format) + " " + Source + ": " + Problem);
+}
+
+void PngError(png_structp png, png_const_charp message) {
+  auto* error = static_cast<TCodecError*>(png_get_error_ptr(png));
+  std::snprintf(error->Message, sizeof error->Message, "%s", message);
+  std::longjmp(error->Jump, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+namespace {
+
+void JpegErrorExit(j_common_ptr cinfo) {
+  auto* error = reinterpret_cast<TJpegError*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, error->Error.Message);
+  std::longjmp(error->Error.Jump, 1);
+}
+
+// Level -1 is a warning about corrupt data; a stream that ends early is the one taken as fatal,
+// since libjpeg would otherwise fill the rest of the picture with grey.
+void JpegMessage(j_common_ptr cinfo, int level) {
+  if (level == -1 && cinfo->err->msg_code == JWRN_JPEG_EOF) JpegErrorExit(cinfo);
+}
+
+}  // namespace
+
+jpeg_error_mgr* InstallJpegError(TJpegError& Error) {
+  jpeg_error_mgr* manager = jpeg_std_error(&Error.Manager);
+  manager->error_exit = JpegErrorExit;
+  manager->emit_message = JpegMessage;
+  return manager;
+}
+
+}  // namespace detail
 
 }  // namespace zeb

@@ -44,14 +44,15 @@ class TBitmap32 {
   // Quality 1..100 (clamped); no chroma subsampling, so thin coloured lines stay sharp.
   void SaveToJPEGFile(const std::string& FileName, int Quality = 95) const;
 
+  // Row y as 8-bit R, G, B triples (system colours resolved) into Out (3 * Width bytes).
+  void RGBRow(int y, uint8_t* Out) const;
+
   friend bool operator==(const TBitmap32&, const TBitmap32&) = default;
 
  private:
   size_t Index(int x, int y) const {
     return static_cast<size_t>(y) * static_cast<size_t>(FWidth) + static_cast<size_t>(x);
   }
-  // Row y as 8-bit R, G, B triples (system colours resolved).
-  void RGBRow(int y, uint8_t* Out) const;
   // The whole picture as RGB rows (the encoders' input); Rows receives a pointer per row.
   std::vector<uint8_t> RGBRows(std::vector<const uint8_t*>& Rows) const;
 
