@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -614,5 +615,36 @@ class TDTLabel : public TNotifyingPersistent {
   TDateOrder FDateOrder = doYYMMDD;
   TDateForTime FDateForTime = dtOnePerChart;
 };
+
+// ---------------------------------------------------------------------------------------------
+// Drawing helpers. Lines follow the canvas rule: a line leaves out its end point.
+
+// The outline through (Left, Top), (Left, Bottom), (Right, Bottom), (Right, Top) and back, in the
+// current pen.
+void DrawRectangle(TCanvas& Canvas, int Left, int Top, int Right, int Bottom);
+// A frame of FrameStyle (the top bit of the style byte ignored) on the rectangle: fsSimple the
+// rectangle in ColFrame, the 3-D styles two nested outlines with light top-left and dark
+// bottom-right edges (or the reverse). An unknown style draws nothing. The pen colour is left
+// at the last colour drawn.
+void DrawFrame(TCanvas& Canvas, uint8_t FrameStyle, int Left, int Top, int Right, int Bottom,
+               TColor ColHighlight, TColor ColLight, TColor ColShadow, TColor ColDarkShadow,
+               TColor ColFrame);
+// One data-point mark of type MarkType centred on (x, y) in the pen colour: 0..51 the figures
+// (points, pluses, crosses, squares, diamonds, circles, triangles, pins, stars), on the printer's
+// canvas drawn as figures and elsewhere some as 7 x 7 pixel patterns; 200..209 the digits 0..9;
+// every other type from 52 the character of that code (Windows-1252). The brush is restored.
+void DrawMarkOnCanvas(TCanvas& Canvas, uint8_t MarkType, int x, int y);
+// A new square bitmap of side 2 Margin + 7 (Margin clamped to 0..255) in BkgColor with the mark
+// in MarkColor at its centre; the caller owns it.
+std::unique_ptr<TBitmap> CreateMarkAsBitmap(uint8_t MarkType, TColor MarkColor, TColor BkgColor,
+                                            int Margin);
+// Copies the bitmap onto the current printer page at (x, y), one pixel per printer pixel.
+void PrintBitmap(const TBitmap& Bitmap, int x, int y);
+// Sets the canvas font to Size points as the screen renders them: the height in pixels is
+// Size times the screen's pixels per inch / 72 also on a printer canvas.
+void SetCanvasFontSizeScaled(TCanvas& Canvas, int Size);
+// Whether the installed font family (or alias) FontName is a TrueType or OpenType font; raises
+// EZEBError when no such family is installed.
+bool FontIsTrueType(std::string_view FontName);
 
 }  // namespace zeb

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     zebdemo::DemoVectorsMatrices(report);
     zebdemo::DemoLinearAlgebra(report);
     zebdemo::DemoDistributions(report);
+    zebdemo::DemoDrawing(report);
     const auto page = std::filesystem::absolute(report.Finish());
     std::printf("ZEB suite demonstration\n");
     for (const auto& line : report.SummaryLines()) std::printf("  %s\n", line.c_str());

@@ -24,5 +24,8 @@ void DemoLinearAlgebra(Report& report);
 // Quantiles and tail probabilities of the test distributions, a density picture written by
 // SaveArrayAsImg, and the flower measurements analysed as a plain array.
 void DemoDistributions(Report& report);
+// Frame styles, data-point marks and text samples drawn on a bitmap (a PNG in the report) and
+// printed to a PDF, under a title label read from data/labels.xml.
+void DemoDrawing(Report& report);
 
 }  // namespace zebdemo
