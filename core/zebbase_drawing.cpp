@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/zebbase.h"
-#include "platform/stringlist.h"
 
 namespace zeb {
 
@@ -379,6 +378,13 @@ void SetCanvasFontSizeScaled(TCanvas& Canvas, int Size) {
   font.SetPixelsPerInch(Screen().PixelsPerInch());
   font.SetSize(Size);
   font.SetPixelsPerInch(pixelsPerInch);
+}
+
+bool FontIsTrueType(std::string_view FontName) {
+  const std::optional<bool> trueType = FontFamilyIsTrueType(FontName);
+  if (!trueType)
+    throw EZEBError("FontIsTrueType: font \"" + std::string(FontName) + "\" is not installed");
+  return *trueType;
 }
 
 }  // namespace zeb

@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -456,5 +457,9 @@ class TScreen : public TPersistent {
 
 // The process's screen.
 TScreen& Screen();
+
+// Whether the file drawn for the font family Name (an installed family or one of the aliases) is
+// a TrueType or OpenType font; nothing when no such family is installed.
+std::optional<bool> FontFamilyIsTrueType(std::string_view Name);
 
 }  // namespace zeb

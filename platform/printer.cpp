@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/detail/fonts.h"
 #include "platform/detail/picture_files.h"
 #include "platform/exceptions.h"
 #include "platform/graphics.h"
@@ -92,42 +93,15 @@ std::string PageFileName(const std::string& Pattern, int Page) {
   return Pattern.substr(0, cut) + std::to_string(Page) + Pattern.substr(cut);
 }
 
-// The code points of UTF-8 text; a byte that starts no valid sequence stands for itself
-// (Latin-1), so no text is refused.
-std::vector<uint32_t> CodePoints(std::string_view Text) {
-  std::vector<uint32_t> points;
-  for (size_t i = 0; i < Text.size();) {
-    const auto lead = static_cast<uint8_t>(Text[i]);
-    const int length = lead < 0xC2 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
-    uint32_t point = length == 1 ? lead : lead & (0x7F >> length);
-    bool valid = length == 1 || i + length <= Text.size();
-    for (int k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<uint8_t>(Text[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      point = point << 6 | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and values beyond U+10FFFF are not UTF-8.
-    const uint32_t least = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0;
-    if (length > 1 &&
-        (!valid || point < least || (point >= 0xD800 && point < 0xE000) || point > 0x10FFFF)) {
-      points.push_back(lead);
-      ++i;
-      continue;
-    }
-    points.push_back(point);
-    i += static_cast<size_t>(length);
-  }
-  return points;
-}
-
-// A PDF text string: UTF-16BE with a byte order mark, in hexadecimal.
+// A PDF text string: UTF-16BE with a byte order mark, in hexadecimal; the text is decoded as the
+// canvas decodes it (bytes outside UTF-8 as Windows-1252).
 std::string PdfTextString(std::string_view Text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "<FEFF";
   auto unit = [&](uint32_t u) {
     for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(u >> shift) & 15];
   };
-  for (const uint32_t point : CodePoints(Text)) {
+  for (const char32_t point : detail::DecodeText(Text)) {
     if (point < 0x10000) {
       unit(point);
     } else {

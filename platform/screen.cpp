@@ -34,4 +34,10 @@ TScreen& Screen() {
   return screen;
 }
 
+std::optional<bool> FontFamilyIsTrueType(std::string_view Name) {
+  const detail::TFontFamilyInfo family = detail::FontFamilyInfo(Name);
+  if (!family.Installed) return std::nullopt;
+  return family.TrueType;
+}
+
 }  // namespace zeb

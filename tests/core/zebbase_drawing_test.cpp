@@ -162,5 +162,11 @@ TEST(PrintingHelpers, PrintBitmapAndScaledFontSize) {
   printer.Abort();
 }
 
+TEST(FontIsTrueType, InstalledFamiliesAndAliases) {
+  EXPECT_TRUE(FontIsTrueType("DejaVu Sans"));
+  EXPECT_TRUE(FontIsTrueType("Arial"));  // an alias of Liberation Sans
+  EXPECT_THROW(FontIsTrueType("No Such Family 4711"), EZEBError);
+}
+
 }  // namespace
 }  // namespace zeb

@@ -104,7 +104,7 @@ void DemoDrawing(Report& report) {
   if (read) DrawTitle(canvas, title);
   DrawFrames(canvas, 60);
   DrawMarks(canvas, 130);
-  DrawTextSamples(canvas, 250);
+  DrawTextSamples(canvas, 272);
   page.SaveToFile((report.OutDir() / "drawing.png").string());
   report.Image("drawing.png", "frames, marks and text drawn by the canvas");
 
