@@ -58,7 +58,7 @@ std::string Bytes(std::initializer_list<int> Values) {
 
 // A BMP file: file header, information header (12, 40 or 124 bytes), the masks after a 40-byte
 // header when Masks is set, the palette and the pixel bytes as given.
-struct TBmpSpec {
+struct TBmpLayout {
   uint32_t HeaderSize = 40;
   int32_t Width = 1;
   int32_t Height = 1;
@@ -71,7 +71,7 @@ struct TBmpSpec {
   int64_t PixelOffset = -1;  // -1: right after the palette
 };
 
-std::string BmpFile(const TBmpSpec& s) {
+std::string BmpFile(const TBmpLayout& s) {
   std::string info;
   Put32(info, s.HeaderSize);
   if (s.HeaderSize == 12) {
@@ -122,7 +122,7 @@ detail::TLoadedPicture Load(const std::string& File) {
 
 struct TBmpCase {
   const char* Name;
-  TBmpSpec Spec;
+  TBmpLayout Layout;
   int Width, Height;
   std::vector<uint32_t> Pixels;  // rows top to bottom
   TPixelFormat Format;
@@ -136,7 +136,7 @@ class BmpDepths : public ::testing::TestWithParam<TBmpCase> {};
 
 TEST_P(BmpDepths, DecodeToTheirPixelsAndFormat) {
   const TBmpCase& c = GetParam();
-  const detail::TLoadedPicture picture = Load(BmpFile(c.Spec));
+  const detail::TLoadedPicture picture = Load(BmpFile(c.Layout));
   ASSERT_EQ(picture.Pixels.Width(), c.Width);
   ASSERT_EQ(picture.Pixels.Height(), c.Height);
   EXPECT_EQ(picture.Pixels.Pixels(), c.Pixels);
@@ -496,7 +496,7 @@ std::string PngOfSize(uint32_t Width, uint32_t Height) {
   return png;
 }
 
-TBmpSpec Rle8(std::string Data, int Width = 2, int Height = 1) {
+TBmpLayout Rle8(std::string Data, int Width = 2, int Height = 1) {
   return {.Width = Width,
           .Height = Height,
           .Bits = 8,
@@ -538,7 +538,7 @@ TEST_P(HostileFiles, RaiseAndLeaveTheBitmapUnchanged) {
   EXPECT_EQ(bitmap.Canvas().Target(), &bitmap.Pixels());
 }
 
-const TBmpSpec kValid24{.Width = 2, .Height = 2, .Pixels = std::string(16, '\x7F')};
+const TBmpLayout kValid24{.Width = 2, .Height = 2, .Pixels = std::string(16, '\x7F')};
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, HostileFiles,
@@ -552,21 +552,21 @@ INSTANTIATE_TEST_SUITE_P(
                      "BMP file"},
         THostileCase{"BmpHugeDimensions",
                      [] {
-                       TBmpSpec s = kValid24;
+                       TBmpLayout s = kValid24;
                        s.Width = s.Height = 1 << 20;
                        return BmpFile(s);
                      },
                      "BMP file"},
         THostileCase{"BmpMostNegativeHeight",
                      [] {
-                       TBmpSpec s = kValid24;
+                       TBmpLayout s = kValid24;
                        s.Height = INT32_MIN;
                        return BmpFile(s);
                      },
                      "BMP file"},
         THostileCase{"BmpZeroWidth",
                      [] {
-                       TBmpSpec s = kValid24;
+                       TBmpLayout s = kValid24;
                        s.Width = 0;
                        return BmpFile(s);
                      },
@@ -593,28 +593,28 @@ INSTANTIATE_TEST_SUITE_P(
                      "BMP file"},
         THostileCase{"BmpOffsetPastTheEnd",
                      [] {
-                       TBmpSpec s = kValid24;
+                       TBmpLayout s = kValid24;
                        s.PixelOffset = 100000;
                        return BmpFile(s);
                      },
                      "BMP file"},
         THostileCase{"BmpOffsetIntoTheHeader",
                      [] {
-                       TBmpSpec s = kValid24;
+                       TBmpLayout s = kValid24;
                        s.PixelOffset = 10;
                        return BmpFile(s);
                      },
                      "BMP file"},
         THostileCase{"BmpUnsupportedDepth",
                      [] {
-                       TBmpSpec s = kValid24;
+                       TBmpLayout s = kValid24;
                        s.Bits = 2;
                        return BmpFile(s);
                      },
                      "BMP file"},
         THostileCase{"BmpRleAtTheWrongDepth",
                      [] {
-                       TBmpSpec s = Rle8(Bytes({2, 1, 0, 1}));
+                       TBmpLayout s = Rle8(Bytes({2, 1, 0, 1}));
                        s.Compression = 2;
                        return BmpFile(s);
                      },
